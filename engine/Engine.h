@@ -1,0 +1,64 @@
+#pragma once
+// One app instance's engine: its event loop, display, scenes, network, storage and platform
+// services. Several engines may live in one process (two players in one test), sharing a clock.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/Runtime.h"
+#include "display/Stage.h"
+#include "net/Http.h"
+#include "platform/Platform.h"
+#include "scene/SceneManager.h"
+#include "services/Services.h"
+#include "storage/KeyValueStore.h"
+
+namespace tessel {
+
+struct EngineConfig {
+    DeviceFacts device;
+    double contentWidth = 320;   // the app decides its content width; height follows the aspect
+    std::filesystem::path resourceDir;  // the folder that holds "assets/"
+    std::filesystem::path dataDir;      // this instance's own folder: documents/, tmp/, private/
+    std::unique_ptr<Transport> transport;  // null: libcurl
+};
+
+class Engine {
+public:
+    Engine(Clock& clock, EngineConfig config, PlatformFactory platform);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Runtime& runtime() { return runtime_; }
+    const DeviceFacts& device() const { return device_; }
+    const Directories& directories() const { return dirs_; }
+    Stage& stage() { return *stage_; }
+    Network& network() { return *network_; }
+    SceneManager& scenes() { return *scenes_; }
+    Platform& platform() { return *platform_; }
+    AppEvents& events() { return events_; }
+
+    // The named store, opened on first use and kept for the engine's life.
+    KeyValueStore& store(const std::string& name);
+
+    // Diagnostic line through the platform, unless diagnostics were switched off.
+    void log(const std::string& line);
+    void setDiagnosticsEnabled(bool on) { diagnostics_ = on; }
+    bool diagnosticsEnabled() const { return diagnostics_; }
+
+private:
+    // Declared in creation order.
+    Runtime runtime_;
+    DeviceFacts device_;
+    Directories dirs_;
+    std::unique_ptr<Stage> stage_;
+    std::unique_ptr<Network> network_;
+    AppEvents events_;
+    std::map<std::string, std::unique_ptr<KeyValueStore>> stores_;
+    std::unique_ptr<Platform> platform_;
+    std::unique_ptr<SceneManager> scenes_;
+    bool diagnostics_ = true;
+};
+
+}  // namespace tessel

@@ -1,0 +1,30 @@
+#pragma once
+// A lifetime token. Timers, transitions, replies and listeners bound to a Lifetime are dropped
+// once it ends (destroyed or reset), so a late callback never reaches a dead owner.
+#include <memory>
+
+namespace tessel {
+
+class Lifetime {
+public:
+    Lifetime() : token_(std::make_shared<char>(0)) {}
+    Lifetime(const Lifetime&) = delete;
+    Lifetime& operator=(const Lifetime&) = delete;
+
+    std::weak_ptr<void> token() const { return token_; }
+    // Ends everything bound so far and starts a fresh lifetime (a scene that is left and re-entered).
+    void reset() { token_ = std::make_shared<char>(0); }
+
+private:
+    std::shared_ptr<char> token_;
+};
+
+// Wraps a callback so it runs only while the lifetime it was bound to is alive.
+template <class Fn>
+auto guarded(const Lifetime& life, Fn fn) {
+    return [token = life.token(), fn = std::move(fn)](auto&&... args) {
+        if (!token.expired()) fn(std::forward<decltype(args)>(args)...);
+    };
+}
+
+}  // namespace tessel

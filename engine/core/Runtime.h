@@ -1,0 +1,95 @@
+#pragma once
+// The one event thread. Everything the app sees — frames, timers, tweens, network completions,
+// platform events and deferred calls — is delivered from step(), one after another.
+//
+// A completion is never called from inside the call that started it: work that finishes at once
+// is deferred to the next step. An exception escaping any callback is reported through
+// onUnhandledError and the loop goes on.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Clock.h"
+#include "core/Lifetime.h"
+#include "core/Signal.h"
+#include "core/Timer.h"
+#include "core/Transition.h"
+
+namespace tessel {
+
+class DisplayObject;
+
+struct UnhandledError {
+    std::string message;  // what() of the exception, or a description
+    std::string where;    // which kind of callback it escaped from ("timer", "touch", "network", ...)
+};
+
+// Something the loop polls each step (the network, a platform's event queue).
+class Pollable {
+public:
+    virtual ~Pollable() = default;
+    // Delivers what has arrived. Returns true when work is still outstanding that the virtual
+    // clock should wait for (requests in flight that are not background requests).
+    virtual bool poll() = 0;
+};
+
+class Runtime {
+public:
+    explicit Runtime(Clock& clock);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    Clock& clock() { return clock_; }
+    double nowMs() const { return clock_.nowMs(); }
+    static constexpr double kFrameMs = 1000.0 / 60.0;
+
+    // Timers. `owner`, when given, ends the timer with it.
+    TimerHandle after(double delayMs, TimerCallback fn, const Lifetime* owner = nullptr);
+    TimerHandle every(double delayMs, int iterations, TimerCallback fn, const Lifetime* owner = nullptr);
+
+    // Tweens of a display object's properties towards (to) or from (from) the given values.
+    TransitionHandle to(const std::shared_ptr<DisplayObject>& target, TweenSpec spec);
+    TransitionHandle from(const std::shared_ptr<DisplayObject>& target, TweenSpec spec);
+    void cancelTransitions(const DisplayObject& target);
+
+    // Runs fn on the next step, unless owner (when given) has ended by then.
+    void defer(std::function<void()> fn, const Lifetime* owner = nullptr);
+
+    // Called on every step with the time since the previous frame.
+    ListenerId onFrame(std::function<void(double dtMs)> fn);
+    void removeFrameListener(ListenerId id);
+
+    void addPollable(Pollable* p);
+    void removePollable(Pollable* p);
+
+    // One pass: polls, runs deferred calls, due timers in time order, tweens and frame listeners.
+    // Returns true when a pollable reported outstanding work.
+    bool step();
+
+    // Virtual clock only: moves time forward frame by frame to nowMs() + ms, stepping at each
+    // frame. Before each frame it polls until no waited-for work is outstanding, up to
+    // realWaitCapMs of real time, so network replies take no virtual time.
+    void advance(double ms, double realWaitCapMs = 15000);
+
+    // Runs cb guarded: an exception is reported, never propagated.
+    void runGuarded(const char* where, const std::function<void()>& cb);
+    Signal<const UnhandledError&> onUnhandledError;
+
+    // Set by whoever draws (stage, native layer) so a platform knows a redraw is due.
+    void requestRedraw() { redrawRequested_ = true; }
+    bool takeRedrawRequest() {
+        bool r = redrawRequested_;
+        redrawRequested_ = false;
+        return r;
+    }
+
+private:
+    struct Impl;
+    Clock& clock_;
+    std::unique_ptr<Impl> impl_;
+    bool redrawRequested_ = true;
+};
+
+}  // namespace tessel

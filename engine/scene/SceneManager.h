@@ -1,0 +1,96 @@
+#pragma once
+// Named scenes. A scene is created the first time it is entered (its factory runs), gets its
+// events, and its view group is shown in the scene layer. Entering another scene discards the
+// previous scene's view (its display objects and everything bound to them) and ends the
+// previous scene's lifetime (its timers and tweens); with recycleOnSceneChange the scene object
+// itself is destroyed too and re-created on the next entry.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/Lifetime.h"
+#include "display/Group.h"
+
+namespace tessel {
+
+class Engine;
+class SceneManager;
+
+enum class SceneEffect { None, Fade, CrossFade, SlideLeft, SlideRight, FromRight, FromLeft };
+
+struct SceneOptions {
+    SceneEffect effect = SceneEffect::None;
+    double timeMs = 500;
+    nlohmann::json params = nlohmann::json::object();
+    bool isModal = true;  // overlays: block touches to the scene below
+};
+
+struct SceneEvent {
+    enum class Phase { Will, Did } phase = Phase::Will;
+    nlohmann::json params = nlohmann::json::object();
+};
+
+class Scene {
+public:
+    virtual ~Scene() = default;
+    // create runs once per scene object, before the first show; build the view there.
+    virtual void create(const SceneEvent&) {}
+    virtual void show(const SceneEvent&) {}
+    virtual void hide(const SceneEvent&) {}
+    virtual void destroy() {}
+
+    Group& view() { return *view_; }
+    const std::string& name() const { return name_; }
+    // Ends when the scene is left; bind the scene's timers and replies to it.
+    const Lifetime& lifetime() const { return lifetime_; }
+    SceneManager& manager() { return *manager_; }
+
+private:
+    friend class SceneManager;
+    std::shared_ptr<Group> view_;
+    std::string name_;
+    Lifetime lifetime_;
+    SceneManager* manager_ = nullptr;
+};
+
+using SceneFactory = std::function<std::unique_ptr<Scene>()>;
+
+class SceneManager {
+public:
+    SceneManager(Engine& engine);
+    ~SceneManager();
+
+    void registerScene(const std::string& name, SceneFactory factory);
+    bool hasScene(const std::string& name) const;
+
+    void gotoScene(const std::string& name, SceneOptions options = {});
+    void showOverlay(const std::string& name, SceneOptions options = {});
+    void hideOverlay(SceneEffect effect = SceneEffect::None, double timeMs = 0);
+    Scene* overlay() const;
+
+    std::string currentSceneName() const;
+    std::string previousSceneName() const;  // "" when none
+    Scene* currentScene() const;
+    Scene* scene(const std::string& name) const;  // created and alive, or null
+    void removeScene(const std::string& name);
+
+    // Discard scene objects (not only their views) on every scene change.
+    void setRecycleOnSceneChange(bool on) { recycle_ = on; }
+    bool isTransitioning() const;
+
+    // The group in the stage's root that holds scene views (at the bottom of the root; objects
+    // added to the root after it stay above every scene).
+    Group& layer();
+
+    Signal<const std::string&> onSceneEntered;  // after "did show"
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    bool recycle_ = true;
+};
+
+}  // namespace tessel

@@ -1,0 +1,51 @@
+#pragma once
+// A named key-value store kept as one JSON file "<name>.json" in the documents directory.
+// Every set() writes through at once, atomically (temporary file + rename), so a crash
+// mid-write never loses the previous store. A missing or corrupt file reads as empty (a corrupt
+// one is kept aside as "<name>.json.corrupt").
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "storage/Directories.h"
+
+namespace tessel {
+
+class KeyValueStore {
+public:
+    KeyValueStore(const Directories& dirs, std::string name);
+    const std::string& name() const { return name_; }
+
+    bool has(const std::string& key) const;
+    // The value, or `fallback` when absent.
+    nlohmann::json get(const std::string& key, const nlohmann::json& fallback = nullptr) const;
+    bool set(const std::string& key, nlohmann::json value);  // false when it could not be written
+    bool erase(const std::string& key);
+    bool clear();
+    const nlohmann::json& all() const { return data_; }
+    void reload();
+
+private:
+    bool save();
+    const Directories& dirs_;
+    std::string name_;
+    nlohmann::json data_ = nlohmann::json::object();
+};
+
+// Protected storage for secrets (session tokens, OAuth secrets): the desktop keyring through
+// libsecret when a Secret Service answers, else an owner-only (0600) file under the data
+// directory's private folder — never inside a key-value store, never logged.
+class CredentialStore {
+public:
+    virtual ~CredentialStore() = default;
+    virtual std::optional<std::string> get(const std::string& name) const = 0;
+    virtual bool set(const std::string& name, const std::string& secret) = 0;
+    virtual bool remove(const std::string& name) = 0;
+};
+
+// service: a name that keeps instances apart (one per app data directory).
+std::unique_ptr<CredentialStore> makeFileCredentialStore(std::filesystem::path privateDir);
+// Tries the Secret Service; null when none answers.
+std::unique_ptr<CredentialStore> makeKeyringCredentialStore(std::string service);
+
+}  // namespace tessel
