@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "native/NativeUI.h"
+#include "platform/Automation.h"
 #include "net/Http.h"
 #include "services/Audio.h"
 #include "services/Notifications.h"
@@ -25,6 +26,8 @@ public:
     virtual Connectivity& connectivity() = 0;
     virtual FacebookService& facebook() = 0;
     virtual CredentialStore& credentials() = 0;
+    // The automation hooks of this platform (the driver acts through them).
+    virtual Automation& automation() = 0;
     // Diagnostic console; the app may switch it off (device builds drop every line).
     virtual void log(const std::string& line) = 0;
 };

@@ -49,6 +49,7 @@ public:
     FacebookService& facebook() override;
     CredentialStore& credentials() override;
     void log(const std::string& line) override;
+    Automation& automation() override;
 
     // ---- Inspection and control for tests and the driver ----
     const std::vector<RecordedAlert>& alerts() const;
