@@ -32,6 +32,10 @@ public:
     // Delivers what has arrived. Returns true when work is still outstanding that the virtual
     // clock should wait for (requests in flight that are not background requests).
     virtual bool poll() = 0;
+    // Blocks up to maxMs of real time until something may have arrived, instead of spinning
+    // (added for the network; advance() should call it between polls while poll() says work is
+    // outstanding). The default does not block.
+    virtual void waitForActivity(double /*maxMs*/) {}
 };
 
 class Runtime {

@@ -38,6 +38,7 @@ struct HttpEvent {
     RequestId requestId = 0;
     int status = 0;          // HTTP status; -1 unreachable; 0 before headers
     bool isError = false;    // no HTTP answer (unreachable, timeout, cancelled, file error)
+    bool cancelled = false;  // ended by cancel(): isError, status 0, errorMessage "cancelled"
     std::string errorMessage;
     std::string body;        // Ended: the reply body (not for a saved download)
     std::map<std::string, std::string> responseHeaders;  // lower-case names
@@ -70,15 +71,16 @@ public:
     ~Network() override;
 
     RequestId request(HttpRequest req, HttpListener listener, const Lifetime* owner = nullptr);
-    // Cancelled requests end with isError and errorMessage "cancelled"... unless the transport
-    // had already finished them.
+    // Cancelled requests end with isError, cancelled and errorMessage "cancelled" (status 0)...
+    // unless the transport had already finished them, in which case that answer is delivered.
     void cancel(RequestId id);
     bool isInFlight(RequestId id) const;
     std::size_t inFlightCount(bool includeBackground = false) const;
     Transport& transport() { return *transport_; }
 
     bool poll() override;
-    void waitForActivity(double maxMs);
+    // Blocks up to maxMs of real time for a reply (nothing to wait for: returns at once).
+    void waitForActivity(double maxMs) override;
 
 private:
     struct Pending;
