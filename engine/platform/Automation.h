@@ -49,6 +49,16 @@ public:
     virtual bool screenshot(const std::string& pngPath) = 0;
     // Opened URLs, analytics events and log lines, newest last (for expect lines and dumps).
     virtual std::vector<std::string> openedUrls() const = 0;
+
+    // A platform with its own event loop (the GTK window) runs it for ms of real time, stepping
+    // the runtime meanwhile, and answers true. The headless platform has none and answers false:
+    // the driver then moves the clock itself (Runtime::advance or stepping in real time).
+    virtual bool pump(double ms) {
+        (void)ms;
+        return false;
+    }
+    // False once the user has closed the window: a script stops there.
+    virtual bool isOpen() const { return true; }
 };
 
 }  // namespace tessel
