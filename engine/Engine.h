@@ -2,6 +2,7 @@
 // One app instance's engine: its event loop, display, scenes, network, storage and platform
 // services. Several engines may live in one process (two players in one test), sharing a clock.
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,8 @@ public:
     Runtime& runtime() { return runtime_; }
     const DeviceFacts& device() const { return device_; }
     const Directories& directories() const { return dirs_; }
+    // Owner-only folder for the file credential store (never inside documents).
+    const std::filesystem::path& privateDirectory() const { return privateDir_; }
     Stage& stage() { return *stage_; }
     Network& network() { return *network_; }
     SceneManager& scenes() { return *scenes_; }
@@ -52,6 +55,7 @@ private:
     Runtime runtime_;
     DeviceFacts device_;
     Directories dirs_;
+    std::filesystem::path privateDir_;
     std::unique_ptr<Stage> stage_;
     std::unique_ptr<Network> network_;
     AppEvents events_;

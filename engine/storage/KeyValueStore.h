@@ -3,6 +3,9 @@
 // Every set() writes through at once, atomically (temporary file + rename), so a crash
 // mid-write never loses the previous store. A missing or corrupt file reads as empty (a corrupt
 // one is kept aside as "<name>.json.corrupt").
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -45,7 +48,9 @@ public:
 
 // service: a name that keeps instances apart (one per app data directory).
 std::unique_ptr<CredentialStore> makeFileCredentialStore(std::filesystem::path privateDir);
-// Tries the Secret Service; null when none answers.
+// Tries the Secret Service; null when none answers (no D-Bus session, no keyring running).
 std::unique_ptr<CredentialStore> makeKeyringCredentialStore(std::string service);
+// The keyring when it answers, else the owner-only file store in privateDir.
+std::unique_ptr<CredentialStore> makeCredentialStore(std::string service, std::filesystem::path privateDir);
 
 }  // namespace tessel

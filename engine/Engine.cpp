@@ -1,0 +1,67 @@
+#include "Engine.h"
+
+#include <sys/stat.h>
+
+#include <stdexcept>
+#include <system_error>
+
+namespace tessel {
+namespace {
+
+std::filesystem::path makeDir(const std::filesystem::path& p, bool ownerOnly) {
+    std::error_code ec;
+    std::filesystem::create_directories(p, ec);
+    if (ec || !std::filesystem::is_directory(p)) {
+        throw std::runtime_error("cannot create the directory " + p.string() + ": " + ec.message());
+    }
+    if (ownerOnly) ::chmod(p.c_str(), 0700);
+    return p;
+}
+
+ContentArea contentAreaFor(double contentWidth, const DeviceFacts& device) {
+    if (contentWidth <= 0 || device.pixelWidth <= 0 || device.pixelHeight <= 0) {
+        throw std::invalid_argument("the content width and the device's pixel size must be positive");
+    }
+    ContentArea area;
+    area.width = contentWidth;
+    area.height = contentWidth * device.pixelHeight / device.pixelWidth;
+    area.pixelWidth = device.pixelWidth;
+    area.pixelHeight = device.pixelHeight;
+    return area;
+}
+
+}  // namespace
+
+Engine::Engine(Clock& clock, EngineConfig config, PlatformFactory platform)
+    : runtime_(clock), device_(config.device) {
+    if (config.dataDir.empty()) throw std::invalid_argument("the engine needs a data directory");
+    dirs_.resource = config.resourceDir;
+    dirs_.documents = makeDir(config.dataDir / "documents", false);
+    dirs_.temporary = makeDir(config.dataDir / "tmp", false);
+    privateDir_ = makeDir(config.dataDir / "private", true);
+
+    stage_ = std::make_unique<Stage>(runtime_, contentAreaFor(config.contentWidth, device_), dirs_);
+    auto transport = config.transport ? std::move(config.transport) : makeCurlTransport();
+    network_ = std::make_unique<Network>(runtime_, dirs_, std::move(transport));  // polled by the runtime
+    if (platform) platform_ = platform(*this);
+    if (!platform_) throw std::invalid_argument("the platform factory made no platform");
+    scenes_ = std::make_unique<SceneManager>(*this);
+}
+
+Engine::~Engine() {
+    // Scenes first: their teardown may still talk to the platform and the network.
+    scenes_.reset();
+    platform_.reset();
+}
+
+KeyValueStore& Engine::store(const std::string& name) {
+    auto& slot = stores_[name];
+    if (!slot) slot = std::make_unique<KeyValueStore>(dirs_, name);
+    return *slot;
+}
+
+void Engine::log(const std::string& line) {
+    if (diagnostics_ && platform_) platform_->log(line);
+}
+
+}  // namespace tessel

@@ -1,0 +1,80 @@
+#include "storage/KeyValueStore.h"
+
+#include <system_error>
+
+#include "storage/AtomicFile.h"
+
+namespace tessel {
+namespace {
+
+std::string fileNameOf(const std::string& storeName) { return storeName + ".json"; }
+
+// A crash between writing the temporary file and renaming it leaves the temporary behind; the
+// store on disk is still the previous one, so the leftover only needs sweeping.
+void sweepLeftovers(const std::filesystem::path& file) {
+    std::error_code ec;
+    auto dir = file.parent_path();
+    if (!std::filesystem::is_directory(dir, ec)) return;
+    for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        if (isTemporaryOf(it->path(), file)) std::filesystem::remove(it->path(), ec);
+    }
+}
+
+}  // namespace
+
+KeyValueStore::KeyValueStore(const Directories& dirs, std::string name) : dirs_(dirs), name_(std::move(name)) {
+    reload();
+}
+
+void KeyValueStore::reload() {
+    data_ = nlohmann::json::object();
+    auto path = dirs_.resolve(fileNameOf(name_), BaseDir::Documents);
+    if (!path) return;
+    sweepLeftovers(*path);
+    auto text = files::read(dirs_, fileNameOf(name_), BaseDir::Documents);
+    if (!text) return;
+    auto parsed = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_object()) {
+        data_ = std::move(parsed);
+        return;
+    }
+    // Unreadable: keep it aside for inspection rather than overwrite it with the next save.
+    std::error_code ec;
+    auto aside = *path;
+    aside += ".corrupt";
+    std::filesystem::rename(*path, aside, ec);
+}
+
+bool KeyValueStore::has(const std::string& key) const { return data_.contains(key); }
+
+nlohmann::json KeyValueStore::get(const std::string& key, const nlohmann::json& fallback) const {
+    auto it = data_.find(key);
+    return it == data_.end() ? fallback : *it;
+}
+
+bool KeyValueStore::set(const std::string& key, nlohmann::json value) {
+    data_[key] = std::move(value);
+    return save();
+}
+
+bool KeyValueStore::erase(const std::string& key) {
+    data_.erase(key);
+    return save();
+}
+
+bool KeyValueStore::clear() {
+    data_ = nlohmann::json::object();
+    return save();
+}
+
+// The in-memory values stay as set even when the write fails, so the running app sees what it
+// stored and the next successful save persists it.
+bool KeyValueStore::save() {
+    auto path = dirs_.resolve(fileNameOf(name_), BaseDir::Documents);
+    if (!path) return false;
+    std::string error;
+    return writeFileAtomically(*path, data_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace), 0644, error);
+}
+
+}  // namespace tessel
