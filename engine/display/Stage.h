@@ -71,6 +71,9 @@ private:
     std::map<int, std::weak_ptr<DisplayObject>> focus_;
     bool multitouch_ = false;
     bool dirty_ = true;
+    // The last tap, to count double taps.
+    double lastTapMs_ = -1e18, lastTapX_ = 0, lastTapY_ = 0;
+    int tapCount_ = 0;
 };
 
 }  // namespace tessel
