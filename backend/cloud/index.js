@@ -1,0 +1,9 @@
+'use strict';
+// Cloud Code: one module per concern, all sharing one context (database, relay, settings).
+const modules = [require('./users'), require('./questions'), require('./matches'), require('./friends')];
+
+function registerCloud(ctx) {
+  for (const m of modules) m.register(ctx);
+}
+
+module.exports = { registerCloud };

@@ -1,0 +1,273 @@
+'use strict';
+// Matchmaking, challenges, scores and the decision of a match.
+const v = require('./validate');
+const { MATCH_FROM, matchSelectList, matchRecord } = require('./records');
+const { pickFive, forStorage } = require('./questions');
+const { pickAgent, agentScore, QUESTIONS, POINTS, MAX_BONUS } = require('./agents');
+const { notify, label } = require('./push');
+const rankings = require('./rankings');
+
+const SELECT = `SELECT ${matchSelectList()} FROM ${MATCH_FROM}`;
+const MAX_RUNNING = 100;
+const MAX_MULTIPLIER = 5;
+const SCORE_RE = /^\d{1,6}(\.\d{1,6})?$/;
+
+async function loadMatch(ctx, id, db = ctx.db) {
+  const { rows } = await db.query(`${SELECT} WHERE m."objectId" = $1`, [id]);
+  return rows.length ? matchRecord(ctx, rows[0]) : null;
+}
+
+async function myMatches(ctx, me, finishedLimit) {
+  const { rows } = await ctx.db.query(
+    `(${SELECT} WHERE (m."player1" = $1 OR m."player2" = $1) AND m."isCurrent" = 'true' AND m."player2" IS NOT NULL
+        ORDER BY m."updatedAt" DESC LIMIT ${MAX_RUNNING})
+     UNION ALL
+     (${SELECT} WHERE (m."player1" = $1 OR m."player2" = $1) AND m."isCurrent" = 'false'
+        ORDER BY m."updatedAt" DESC LIMIT $2)`, [me, finishedLimit]);
+  return rows.map((r) => matchRecord(ctx, r)).sort((a, b) => (a.updatedAt < b.updatedAt ? 1 : -1));
+}
+
+function keyOf(row, me) {
+  if (row.player1 === me) return 'player1';
+  if (row.player2 === me) return 'player2';
+  return null;
+}
+
+async function participantRow(ctx, id, me, db = ctx.db, lock = '') {
+  const { rows } = await db.query(
+    `SELECT "objectId", "player1", "player2", "player1Score", "player2Score", "gameStatus", "isWaiting", "isCurrent",
+            "matchCategory", "kind" FROM "Match" WHERE "objectId" = $1 ${lock}`, [id]);
+  const row = rows[0];
+  if (!row) throw v.refuse(ctx.Parse, 'This match no longer exists.');
+  if (!keyOf(row, me)) throw v.refuse(ctx.Parse, 'You are not a player of this match.');
+  return row;
+}
+
+async function newMatch(ctx, me, category, fields) {
+  const { Parse } = ctx;
+  const five = await pickFive(ctx, category);
+  const m = new Parse.Object('Match');
+  m.set({
+    player1: Parse.User.createWithoutData(me), isCurrent: 'true', matchCategory: category, matchData: forStorage(five),
+    turn: 'player1', gameLock: 0, ...fields,
+  });
+  m.setACL(new Parse.ACL());
+  await m.save(null, { useMasterKey: true });
+  return m.id;
+}
+
+// The largest score five questions allow a player with this multiplier list.
+function scoreCeiling(multiplierList) {
+  let factor = 1;
+  for (const e of Array.isArray(multiplierList) ? multiplierList : []) {
+    const t = Number(e && e.type);
+    if (Number.isInteger(t) && t > factor) factor = Math.min(t, MAX_MULTIPLIER);
+  }
+  return QUESTIONS * (POINTS + MAX_BONUS) * factor;
+}
+
+function parseScore(Parse, text) {
+  const s = typeof text === 'number' ? String(text) : text;
+  if (typeof s !== 'string' || !SCORE_RE.test(s.trim())) throw v.refuse(Parse, 'The score is missing or not a number.');
+  return Number(s.trim());
+}
+
+// Stores one player's score and, when both are in, decides the match, all in one
+// transaction under the match's row lock, so concurrent submissions decide it once.
+async function submitScore(ctx, me, matchId, score) {
+  const { Parse } = ctx;
+  return ctx.tx(async (db) => {
+    const row = await participantRow(ctx, matchId, me, db, 'FOR UPDATE');
+    const own = keyOf(row, me);
+    const other = own === 'player1' ? 'player2' : 'player1';
+    if (!row.player2) throw v.refuse(Parse, 'Nobody has joined this match yet.');
+    const already = row[`${own}Score`];
+    if (already !== null && already !== undefined) {
+      if (already === score) return { row, events: [] };
+      throw v.refuse(Parse, 'Your score for this match has already been recorded.');
+    }
+    if (row.isCurrent === 'false') throw v.refuse(Parse, 'This match is already over.');
+    const { rows: players } = await db.query(
+      'SELECT "objectId", "multiplier", "isAgent", "countryName" FROM "_User" WHERE "objectId" = ANY($1)', [[row.player1, row.player2]]);
+    const byId = Object.fromEntries(players.map((p) => [p.objectId, p]));
+    if (score > scoreCeiling(byId[me] && byId[me].multiplier)) {
+      throw v.refuse(Parse, 'This score is higher than five questions allow.');
+    }
+    row[`${own}Score`] = score;
+    const opponent = byId[row[other]];
+    if (opponent && opponent.isAgent && (row[`${other}Score`] === null || row[`${other}Score`] === undefined)) {
+      row[`${other}Score`] = agentScore(opponent.objectId);
+    }
+    const s1 = row.player1Score, s2 = row.player2Score;
+    const decided = s1 !== null && s1 !== undefined && s2 !== null && s2 !== undefined;
+    const status = decided ? (s1 > s2 ? 'player1' : s2 > s1 ? 'player2' : 'tie') : null;
+    await db.query(
+      `UPDATE "Match" SET "player1Score" = $2, "player2Score" = $3, "gameStatus" = $4,
+              "isCurrent" = CASE WHEN $4::text IS NULL THEN "isCurrent" ELSE 'false' END,
+              "isWaiting" = CASE WHEN $6 THEN false ELSE "isWaiting" END, "turn" = $5, "updatedAt" = now()
+        WHERE "objectId" = $1`,
+      // The invited player playing a challenge accepts it; a decided match waits for nobody.
+      [matchId, s1 ?? null, s2 ?? null, status, decided ? null : other, decided || own === 'player2']);
+    if (decided) await rankings.applyResult(db, { row, status, players: byId });
+    return { row, events: [decided ? 'MatchCompleted' : 'MatchScore'], other };
+  });
+}
+
+function register(ctx) {
+  const { Parse } = ctx;
+
+  Parse.Cloud.define('joinRandomNewGame', async (request) => {
+    const me = v.signedIn(Parse, request);
+    const category = v.category(Parse, v.params(request).categoryName);
+    // A player waits in one random match at a time; an older wait of theirs is dropped.
+    await ctx.db.query(
+      `DELETE FROM "Match" WHERE "player1" = $1 AND "player2" IS NULL AND "kind" = 'random' AND "matchCategory" = $2`, [me, category]);
+    const { rows } = await ctx.db.query(
+      `UPDATE "Match" SET "player2" = $1, "isWaiting" = false, "updatedAt" = now()
+        WHERE "objectId" = (SELECT "objectId" FROM "Match"
+                             WHERE "kind" = 'random' AND "isWaiting" = true AND "player2" IS NULL AND "isCurrent" = 'true'
+                               AND "matchCategory" = $2 AND "player1" <> $1
+                             ORDER BY "createdAt" LIMIT 1 FOR UPDATE SKIP LOCKED)
+          AND "player2" IS NULL
+        RETURNING "objectId", "player1"`, [me, category]);
+    if (rows.length) {
+      const match = await loadMatch(ctx, rows[0].objectId);
+      await notify(ctx, rows[0].player1, 'MatchJoined', `${label(match.player2)} has joined your quiz`, match);
+      return match;
+    }
+    const id = await newMatch(ctx, me, category, { isWaiting: true, kind: 'random' });
+    return loadMatch(ctx, id);
+  });
+
+  Parse.Cloud.define('matchOrDelete', async (request) => {
+    const me = v.signedIn(Parse, request);
+    const p = v.params(request);
+    const id = v.objectId(Parse, p.matchId, 'match');
+    const isCancel = v.flag(Parse, p.isCancel, 'cancel flag');
+    const { rows } = await ctx.db.query('SELECT "player1", "player2" FROM "Match" WHERE "objectId" = $1', [id]);
+    if (!rows.length) return undefined; // already gone: nothing to join
+    const row = rows[0];
+    if (!keyOf(row, me)) throw v.refuse(Parse, 'You are not a player of this match.');
+    if (row.player2) return loadMatch(ctx, id);
+    if (isCancel) {
+      const del = await ctx.db.query('DELETE FROM "Match" WHERE "objectId" = $1 AND "player2" IS NULL RETURNING 1', [id]);
+      return del.rowCount ? undefined : loadMatch(ctx, id);
+    }
+    // Nobody came within the wait: a computer-controlled opponent takes the seat.
+    const agent = await pickAgent(ctx.db);
+    if (agent) {
+      await ctx.db.query(
+        'UPDATE "Match" SET "player2" = $2, "isWaiting" = false, "updatedAt" = now() WHERE "objectId" = $1 AND "player2" IS NULL',
+        [id, agent]);
+    } else {
+      const del = await ctx.db.query('DELETE FROM "Match" WHERE "objectId" = $1 AND "player2" IS NULL RETURNING 1', [id]);
+      if (del.rowCount) return undefined;
+    }
+    return loadMatch(ctx, id);
+  });
+
+  Parse.Cloud.define('createChallengeMatch', async (request) => {
+    const me = v.signedIn(Parse, request);
+    const p = v.params(request);
+    const category = v.category(Parse, p.categoryName);
+    const friend = v.objectId(Parse, p.player2Id, 'player to challenge');
+    if (friend === me) throw v.refuse(Parse, 'You cannot challenge yourself.');
+    const { rows: users } = await ctx.db.query('SELECT "isAgent" FROM "_User" WHERE "objectId" = $1', [friend]);
+    if (!users.length) throw v.refuse(Parse, 'This player does not exist any more.');
+    if (users[0].isAgent) throw v.refuse(Parse, 'This player cannot be challenged. Please play a random match instead.');
+    const pendingId = async () => {
+      const { rows } = await ctx.db.query(
+        `SELECT "objectId" FROM "Match" WHERE "kind" = 'challenge' AND "isWaiting" = true AND "isCurrent" = 'true'
+           AND "player1" = $1 AND "player2" = $2 LIMIT 1`, [me, friend]);
+      return rows.length ? rows[0].objectId : null;
+    };
+    const remind = async (id) => {
+      const match = await loadMatch(ctx, id);
+      await notify(ctx, friend, 'Panding Game', `${label(match.player1)} is waiting for you to accept the challenge`, match);
+      return 'reminderSend';
+    };
+    const pending = await pendingId();
+    if (pending) return remind(pending);
+    let id;
+    try {
+      id = await newMatch(ctx, me, category, { player2: Parse.User.createWithoutData(friend), isWaiting: true, kind: 'challenge' });
+    } catch (e) {
+      // A simultaneous second challenge to the same friend meets the unique pending index.
+      if (e.code === Parse.Error.DUPLICATE_VALUE) {
+        const again = await pendingId();
+        if (again) return remind(again);
+      }
+      throw e;
+    }
+    const match = await loadMatch(ctx, id);
+    await notify(ctx, friend, 'ChallengeCreated', `${label(match.player1)} has challenged you`, match);
+    return match;
+  });
+
+  Parse.Cloud.define('joinChallengeMatch', async (request) => {
+    const me = v.signedIn(Parse, request);
+    const id = v.objectId(Parse, v.params(request).matchId, 'match');
+    const row = await participantRow(ctx, id, me);
+    if (row.kind === 'challenge' && row.isWaiting) {
+      if (row.player2 !== me) throw v.refuse(Parse, 'Only the invited player can accept this challenge.');
+      const upd = await ctx.db.query(
+        'UPDATE "Match" SET "isWaiting" = false, "updatedAt" = now() WHERE "objectId" = $1 AND "isWaiting" = true RETURNING 1', [id]);
+      const match = await loadMatch(ctx, id);
+      if (upd.rowCount) await notify(ctx, row.player1, 'ChallengeJoined', `${label(match.player2)} has accepted your challenge`, match);
+      return match;
+    }
+    return loadMatch(ctx, id);
+  });
+
+  Parse.Cloud.define('getMatch', async (request) => {
+    const me = v.signedIn(Parse, request);
+    const id = v.objectId(Parse, v.params(request).matchId, 'match');
+    await participantRow(ctx, id, me);
+    return loadMatch(ctx, id);
+  });
+
+  Parse.Cloud.define('setMyScore', async (request) => {
+    const me = v.signedIn(Parse, request);
+    const p = v.params(request);
+    const id = v.objectId(Parse, p.matchId, 'match');
+    const score = parseScore(Parse, p.matchScore);
+    const { row, events, other } = await submitScore(ctx, me, id, score);
+    const match = await loadMatch(ctx, id);
+    const mine = row.player1 === me ? match.player1 : match.player2;
+    for (const e of events) {
+      const to = row[other];
+      if (e === 'MatchScore') {
+        await notify(ctx, to, e, `${label(mine)} has played the quiz`, match);
+      } else {
+        const verdict = match.gameStatus === other ? `You won the quiz against ${label(mine)}`
+          : match.gameStatus === 'tie' ? `Your quiz against ${label(mine)} is a tie` : `${label(mine)} won the quiz`;
+        await notify(ctx, to, e, verdict, match);
+      }
+    }
+    return match;
+  });
+
+  Parse.Cloud.define('deleteMatch', async (request) => {
+    const me = v.signedIn(Parse, request);
+    const p = v.params(request);
+    const id = v.objectId(Parse, p.matchId, 'match');
+    const listed = v.count(Parse, p.tMatches, 'match count', 10, 0, MAX_RUNNING);
+    const row = await participantRow(ctx, id, me);
+    if (row.kind !== 'challenge') throw v.refuse(Parse, 'Only a challenge can be rejected.');
+    if (row.player2 !== me) throw v.refuse(Parse, 'Only the invited player can reject this challenge.');
+    const match = await loadMatch(ctx, id);
+    const del = await ctx.db.query(
+      `DELETE FROM "Match" WHERE "objectId" = $1 AND "isWaiting" = true AND "kind" = 'challenge' AND "player2" = $2 RETURNING 1`, [id, me]);
+    if (!del.rowCount) throw v.refuse(Parse, 'This challenge was already accepted.');
+    await notify(ctx, row.player1, 'MatchRejected', `${label(match.player2)} has rejected your challenge`, match);
+    return myMatches(ctx, me, Math.max(10, listed));
+  });
+
+  Parse.Cloud.define('getMyMatches', async (request) => {
+    const me = v.signedIn(Parse, request, 'see your matches');
+    const n = v.count(Parse, v.params(request).numberOfRecords, 'number of records', 10, 1, 100);
+    return myMatches(ctx, me, n);
+  });
+}
+
+module.exports = { register, loadMatch, myMatches, scoreCeiling, parseScore };

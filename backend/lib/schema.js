@@ -1,0 +1,66 @@
+'use strict';
+// Classes, fields and class-level permissions, applied at every start.
+const NOBODY = {};
+const EVERYONE = { '*': true };
+const closed = { find: NOBODY, count: NOBODY, get: NOBODY, create: NOBODY, update: NOBODY, delete: NOBODY, addField: NOBODY, protectedFields: {} };
+
+const question = {
+  question: { type: 'String' }, answer: { type: 'String' }, pOptions: { type: 'Array' }, answerDetails: { type: 'String' },
+  image: { type: 'File' }, time: { type: 'Number' },
+};
+
+const definitions = [
+  {
+    className: '_User',
+    fields: {
+      name: { type: 'String' }, photoTag: { type: 'Number' }, image: { type: 'Object' }, installationId: { type: 'String' },
+      userDevice: { type: 'String' }, deviceToken: { type: 'String' }, countryName: { type: 'String' },
+      cumulativeScore: { type: 'Number', defaultValue: 0 }, gameStatus: { type: 'Object' }, multiplier: { type: 'Array' },
+      randomLimits: { type: 'Object' }, friends: { type: 'Array' }, facebook_id: { type: 'String' }, twitter_id: { type: 'String' },
+      isAgent: { type: 'Boolean', defaultValue: false },
+    },
+    classLevelPermissions: {
+      find: EVERYONE, count: EVERYONE, get: EVERYONE, create: EVERYONE, update: EVERYONE, delete: EVERYONE, addField: NOBODY,
+      protectedFields: { '*': ['email', 'authData', 'deviceToken', 'installationId', 'userDevice', 'friends'] },
+    },
+  },
+  {
+    className: '_Installation',
+    fields: { pushId: { type: 'String' } },
+    classLevelPermissions: {
+      find: NOBODY, count: NOBODY, get: EVERYONE, create: EVERYONE, update: EVERYONE, delete: NOBODY, addField: NOBODY, protectedFields: {},
+    },
+  },
+  {
+    className: 'Match',
+    fields: {
+      player1: { type: 'Pointer', targetClass: '_User' }, player2: { type: 'Pointer', targetClass: '_User' },
+      player1Score: { type: 'Number' }, player2Score: { type: 'Number' }, gameStatus: { type: 'String' },
+      isWaiting: { type: 'Boolean' }, isCurrent: { type: 'String' }, matchCategory: { type: 'String' },
+      matchData: { type: 'Object' }, turn: { type: 'String' }, gameLock: { type: 'Number' }, kind: { type: 'String' },
+    },
+    classLevelPermissions: closed,
+  },
+  { className: 'Questions', fields: question, classLevelPermissions: closed },
+  { className: 'IPL', fields: question, classLevelPermissions: closed },
+  {
+    className: 'CountryRank',
+    fields: { countryName: { type: 'String' }, cumulativeScore: { type: 'Number' } },
+    classLevelPermissions: { ...closed, find: EVERYONE, count: EVERYONE, get: EVERYONE },
+  },
+];
+
+// Indexes and constraints the rules rely on, beyond what Parse makes.
+const SQL = [
+  'CREATE UNIQUE INDEX IF NOT EXISTS "CountryRank_countryName_key" ON "CountryRank" ("countryName")',
+  'CREATE INDEX IF NOT EXISTS "Match_player1_idx" ON "Match" ("player1", "updatedAt")',
+  'CREATE INDEX IF NOT EXISTS "Match_player2_idx" ON "Match" ("player2", "updatedAt")',
+  `CREATE INDEX IF NOT EXISTS "Match_waiting_idx" ON "Match" ("matchCategory", "createdAt") WHERE "isWaiting" AND "player2" IS NULL`,
+  `CREATE UNIQUE INDEX IF NOT EXISTS "Match_pending_challenge_key" ON "Match" ("player1", "player2")
+     WHERE "kind" = 'challenge' AND "isWaiting" AND "isCurrent" = 'true'`,
+  'CREATE INDEX IF NOT EXISTS "_User_cumulativeScore_idx" ON "_User" ("cumulativeScore")',
+  'CREATE INDEX IF NOT EXISTS "_User_deviceToken_idx" ON "_User" ("deviceToken")',
+  'CREATE INDEX IF NOT EXISTS "_Installation_pushId_idx" ON "_Installation" ("pushId")',
+];
+
+module.exports = { definitions, SQL };

@@ -1,0 +1,134 @@
+'use strict';
+// The local backend world: Parse Server (mounted at /1) on PostgreSQL with the game's Cloud
+// Code, and the stand-ins for push delivery, Facebook, Twitter, the more-apps feed and news.
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const express = require('express');
+const { Pool } = require('pg');
+const { ParseServer } = require('parse-server');
+const FSFilesAdapter = require('@parse/fs-files-adapter');
+
+const { loadSettings } = require('./lib/settings');
+const schema = require('./lib/schema');
+const { authOptions } = require('./lib/authAdapters');
+const { RelayPushAdapter } = require('./lib/relayPushAdapter');
+const { fileMailAdapter } = require('./lib/mail');
+const { seedIfEmpty } = require('./lib/seed');
+const { PushRelay } = require('./standins/pushRelay');
+const { facebookStandIn } = require('./standins/facebook');
+const { twitterStandIn } = require('./standins/twitter');
+const { pagesStandIn } = require('./standins/pages');
+const { registerCloud } = require('./cloud');
+
+const PROTECTED_USER_FIELDS = ['email', 'authData', 'deviceToken', 'installationId', 'userDevice', 'friends'];
+
+function log(level, msg) {
+  process.stdout.write(`${new Date().toISOString()} ${level} ${msg}\n`);
+}
+
+async function main() {
+  const settings = loadSettings();
+  const worldDir = path.resolve(process.env.WICKORA_WORLD_DIR || path.join(__dirname, '..', '.local', 'world'));
+  const pgPassword = fs.readFileSync(path.join(worldDir, 'pg-password'), 'utf8').trim();
+  // The files adapter keeps uploads under the working folder.
+  process.chdir(worldDir);
+
+  const dbConfig = { host: '127.0.0.1', port: Number(settings.postgresPort), user: 'wickora', password: pgPassword, database: 'wickora' };
+  const db = new Pool({ ...dbConfig, max: 20 });
+  db.on('error', (e) => log('warn', `database pool: ${e.message}`));
+  const relay = new PushRelay();
+  const serverURL = `${settings.origin}/1`;
+  const ctx = {
+    settings, db, relay, serverURL, Parse: null,
+    log: { warn: (m) => log('warn', m), info: (m) => log('info', m) },
+    async tx(fn) {
+      const client = await db.connect();
+      try {
+        await client.query('BEGIN');
+        const out = await fn(client);
+        await client.query('COMMIT');
+        return out;
+      } catch (e) {
+        await client.query('ROLLBACK').catch(() => {});
+        throw e;
+      } finally {
+        client.release();
+      }
+    },
+  };
+
+  const parse = new ParseServer({
+    appId: settings.applicationId,
+    masterKey: settings.masterKey,
+    restAPIKey: settings.restApiKey,
+    serverURL,
+    publicServerURL: serverURL,
+    appName: 'Wickora',
+    databaseURI: `postgres://${dbConfig.user}:${encodeURIComponent(pgPassword)}@${dbConfig.host}:${dbConfig.port}/${dbConfig.database}`,
+    filesAdapter: new FSFilesAdapter({ filesSubDirectory: '' }),
+    fileUpload: { enableForPublic: true, enableForAnonymousUser: true, enableForAuthenticatedUser: true, allowedFileUrlDomains: [] },
+    push: { adapter: new RelayPushAdapter(relay) },
+    auth: authOptions(settings, require('parse/node')),
+    protectedFields: { _User: { '*': PROTECTED_USER_FIELDS } },
+    schema: { definitions: schema.definitions, strict: false, lockSchemas: false, deleteExtraFields: false, recreateModifiedFields: false },
+    emailAdapter: fileMailAdapter(path.join(worldDir, 'mail')),
+    verifyUserEmails: false,
+    enforcePrivateUsers: false,
+    pages: { encodePageParamHeaders: true },
+    readOnlyMasterKeyIps: ['127.0.0.1', '::1'],
+    requestComplexity: {
+      includeDepth: 10, includeCount: 100, subqueryDepth: 10, queryDepth: 10, graphQLDepth: 20, graphQLFields: 200, batchRequestLimit: 100,
+    },
+    protectedFieldsOwnerExempt: true,
+    protectedFieldsTriggerExempt: true,
+    protectedFieldsSaveResponseExempt: true,
+    installation: { duplicateDeviceTokenActionEnforceAuth: true },
+    allowAggregationForReadOnlyMasterKey: false,
+    allowClientClassCreation: false,
+    enableAnonymousUsers: false,
+    masterKeyIps: ['127.0.0.1', '::1', '::ffff:127.0.0.1'],
+    logLevel: process.env.WICKORA_LOG_LEVEL || 'warn',
+    silent: !process.env.WICKORA_LOG_LEVEL,
+    cloud: (Parse) => { ctx.Parse = Parse; registerCloud(ctx); },
+  });
+  await parse.start();
+  for (const sql of schema.SQL) await db.query(sql);
+
+  const app = express();
+  app.disable('x-powered-by');
+  app.set('trust proxy', false);
+  app.use('/push-relay', relay.router());
+  app.use('/facebook', facebookStandIn(settings));
+  app.use('/twitter', twitterStandIn(settings));
+  app.use(pagesStandIn(settings));
+  // Healthy only once seeded, so "scripts/backend up" returns with a usable world.
+  let ready = false;
+  app.get('/1/health', (req, res) => res.status(ready ? 200 : 503).json({ status: ready ? 'ok' : 'initialized' }));
+  app.use('/1', parse.app);
+
+  const server = http.createServer(app);
+  server.keepAliveTimeout = 65000;
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(Number(settings.serverPort), settings.serverHost, resolve);
+  });
+  await seedIfEmpty(ctx, path.join(__dirname, 'seed'));
+  ready = true;
+  log('info', `listening on ${settings.origin} (Parse Server at /1)`);
+
+  const stop = async () => {
+    server.close();
+    server.closeAllConnections();
+    await parse.handleShutdown().catch(() => {});
+    await db.end().catch(() => {});
+    process.exit(0);
+  };
+  process.on('SIGTERM', stop);
+  process.on('SIGINT', stop);
+}
+
+main().catch((e) => {
+  log('error', `start-up failed: ${e.stack || e.message}`);
+  process.exit(1);
+});
