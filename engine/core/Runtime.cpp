@@ -163,12 +163,16 @@ void Runtime::addPollable(Pollable* p) {
 void Runtime::removePollable(Pollable* p) { std::erase(impl_->pollables, p); }
 
 namespace {
-bool pollAll(Runtime& rt, std::vector<Pollable*>& pollables) {
+// Polls every pollable once; those still waiting for work land in `busy` when given.
+bool pollAll(Runtime& rt, std::vector<Pollable*>& pollables, std::vector<Pollable*>* busy = nullptr) {
     bool outstanding = false;
     auto snapshot = pollables;
     for (Pollable* p : snapshot) {
         if (std::find(pollables.begin(), pollables.end(), p) == pollables.end()) continue;
-        rt.runGuarded("poll", [&] { outstanding = p->poll() || outstanding; });
+        bool waiting = false;
+        rt.runGuarded("poll", [&] { waiting = p->poll(); });
+        if (waiting && busy) busy->push_back(p);
+        outstanding = outstanding || waiting;
     }
     return outstanding;
 }
@@ -264,13 +268,18 @@ void Runtime::advance(double ms, double realWaitCapMs) {
     do {
         if (mayWait) {
             auto deadline = Steady::now() + std::chrono::duration<double, std::milli>(realWaitCapMs);
-            while (pollAll(*this, impl_->pollables)) {
-                if (Steady::now() >= deadline) {
+            std::vector<Pollable*> busy;
+            while (pollAll(*this, impl_->pollables, &busy)) {
+                auto left = std::chrono::duration<double, std::milli>(deadline - Steady::now()).count();
+                if (left <= 0) {
                     // Something hangs; stop waiting for the rest of this advance.
                     mayWait = false;
                     break;
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                // Sleep in the first busy pollable until something may have arrived.
+                if (std::find(impl_->pollables.begin(), impl_->pollables.end(), busy.front()) != impl_->pollables.end())
+                    busy.front()->waitForActivity(std::min(left, 10.0));
+                busy.clear();
             }
         }
         virtualClock->advanceTo(std::min(nowMs() + kFrameMs, target));

@@ -4,6 +4,10 @@
 // previous scene's view (its display objects and everything bound to them) and ends the
 // previous scene's lifetime (its timers and tweens); with recycleOnSceneChange the scene object
 // itself is destroyed too and re-created on the next entry.
+//
+// gotoScene, showOverlay and hideOverlay take effect on the next runtime step, never inside the
+// call, so a scene may leave itself from its own button's listener. While an effect runs, touches
+// on the scene layer are blocked.
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,7 +21,9 @@
 namespace tessel {
 
 class Engine;
+class Runtime;
 class SceneManager;
+class Stage;
 
 enum class SceneEffect { None, Fade, CrossFade, SlideLeft, SlideRight, FromRight, FromLeft };
 
@@ -36,7 +42,8 @@ struct SceneEvent {
 class Scene {
 public:
     virtual ~Scene() = default;
-    // create runs once per scene object, before the first show; build the view there.
+    // create runs before the first show of every entry, on a fresh empty view: build the view
+    // there (with recycling on, the default, that is once per scene object).
     virtual void create(const SceneEvent&) {}
     virtual void show(const SceneEvent&) {}
     virtual void hide(const SceneEvent&) {}
@@ -60,8 +67,12 @@ using SceneFactory = std::function<std::unique_ptr<Scene>()>;
 
 class SceneManager {
 public:
-    SceneManager(Engine& engine);
+    explicit SceneManager(Engine& engine);
+    // For tests and tools that have a runtime and a stage but no whole engine.
+    SceneManager(Runtime& runtime, Stage& stage);
     ~SceneManager();
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
 
     void registerScene(const std::string& name, SceneFactory factory);
     bool hasScene(const std::string& name) const;
