@@ -1,6 +1,7 @@
 #pragma once
 // A scripted transport for tests: records every request and answers from handlers or by hand.
 #include <deque>
+#include <map>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -12,6 +13,21 @@
 namespace tessel {
 
 struct FakeReply {
+    FakeReply() = default;
+    // Not an aggregate on purpose: FakeReply{200, "body"} builds without missing-field warnings.
+    FakeReply(int status_, std::string body_ = {}, std::map<std::string, std::string> headers_ = {})
+        : status(status_), body(std::move(body_)), headers(std::move(headers_)) {}
+    static FakeReply offline() {
+        FakeReply r;
+        r.unreachable = true;
+        return r;
+    }
+    static FakeReply held() {
+        FakeReply r;
+        r.hold = true;
+        return r;
+    }
+
     int status = 200;
     std::string body;
     std::map<std::string, std::string> headers;
