@@ -17,6 +17,7 @@ struct NotificationEvent {
     std::string sound;
     int badge = 0;
     nlohmann::json custom = nlohmann::json::object();  // the payload's custom record
+    bool debug = false;           // the payload's debug flag (a test notification)
     enum class State { Active, Inactive } applicationState = State::Active;  // Inactive: it opened the app
 };
 

@@ -19,8 +19,8 @@ struct HeadlessPlatform::Impl {
           push(e.runtime(), options.pushToken),
           connectivity(e.runtime(), options.online),
           facebook(e.runtime(), e.network(), options),
-          // Secrets live beside the documents, in the data directory's owner-only folder.
-          credentials(makeFileCredentialStore(e.directories().documents.parent_path() / "private")),
+          // Headless runs never touch the desktop keyring: the owner-only file store.
+          credentials(makeFileCredentialStore(e.privateDirectory())),
           overlay(native),
           automation(e, self) {}
 

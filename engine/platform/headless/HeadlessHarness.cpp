@@ -1,0 +1,64 @@
+#include "platform/headless/HeadlessHarness.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace tessel::headless {
+
+std::filesystem::path makeTemporaryDirectory(const std::string& prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder from " + pattern);
+    return pattern;
+}
+
+HeadlessHarness::HeadlessHarness(HarnessOptions options, VirtualClock* sharedClock) {
+    if (!sharedClock) ownClock_ = std::make_unique<VirtualClock>();
+    clock_ = sharedClock ? sharedClock : ownClock_.get();
+    dataDir_ = options.dataDir;
+    if (dataDir_.empty()) {
+        dataDir_ = makeTemporaryDirectory("tessel-test");
+        removeDataDir_ = true;
+    }
+    auto transport = std::make_unique<FakeTransport>();
+    transport_ = transport.get();
+    EngineConfig config;
+    config.device = options.device;
+    config.contentWidth = options.contentWidth;
+    config.resourceDir = options.resourceDir;
+    config.dataDir = dataDir_;
+    config.transport = std::move(transport);
+    engine_ = std::make_unique<Engine>(*clock_, std::move(config), HeadlessPlatform::factory(options.headless));
+    platform_ = HeadlessPlatform::of(*engine_);
+    driver_ = std::make_unique<Driver>(*engine_, platform_->automation(), [this](double ms) { advance(ms); });
+}
+
+HeadlessHarness::~HeadlessHarness() {
+    driver_.reset();
+    engine_.reset();
+    if (removeDataDir_) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir_, ec);
+    }
+}
+
+void HeadlessHarness::advance(double ms) { engine_->runtime().advance(ms); }
+
+void HeadlessHarness::advanceTogether(const std::vector<HeadlessHarness*>& harnesses, double ms) {
+    if (harnesses.empty()) return;
+    VirtualClock& clock = harnesses.front()->clock();
+    const double end = clock.nowMs() + ms;
+    const auto realCap = std::chrono::milliseconds(15000);
+    while (true) {
+        for (auto* h : harnesses) {
+            // Replies take no virtual time: wait (in real time, capped) for requests in flight.
+            auto start = std::chrono::steady_clock::now();
+            while (h->engine().runtime().step() && std::chrono::steady_clock::now() - start < realCap)
+                h->engine().network().waitForActivity(5);
+        }
+        if (clock.nowMs() >= end) break;
+        clock.advanceTo(std::min(end, clock.nowMs() + Runtime::kFrameMs));
+    }
+}
+
+}  // namespace tessel::headless

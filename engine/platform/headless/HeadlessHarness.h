@@ -1,0 +1,62 @@
+#pragma once
+// One app instance for tests: an Engine on the headless platform, a virtual clock (its own or a
+// shared one), a scripted fake transport and a driver, in a fresh data directory that is
+// removed again at the end.
+//
+//   tessel::headless::HeadlessHarness h({.resourceDir = WICKORA_SOURCE_DIR});
+//   h.transport().on("GET", "/1/classes", ...);
+//   EXPECT_TRUE(h.driver().run("tap \"Play\""));
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "Engine.h"
+#include "net/FakeTransport.h"
+#include "platform/headless/Driver.h"
+#include "platform/headless/HeadlessPlatform.h"
+
+namespace tessel::headless {
+
+struct HarnessOptions {
+    std::filesystem::path resourceDir;  // the folder holding assets/
+    std::filesystem::path dataDir;      // empty: a fresh temporary folder, removed afterwards
+    DeviceFacts device;
+    double contentWidth = 320;
+    HeadlessOptions headless;
+};
+
+class HeadlessHarness {
+public:
+    // sharedClock: several harnesses on one clock (two players); advance them with advanceTogether.
+    explicit HeadlessHarness(HarnessOptions options = {}, VirtualClock* sharedClock = nullptr);
+    ~HeadlessHarness();
+    HeadlessHarness(const HeadlessHarness&) = delete;
+    HeadlessHarness& operator=(const HeadlessHarness&) = delete;
+
+    VirtualClock& clock() { return *clock_; }
+    Engine& engine() { return *engine_; }
+    HeadlessPlatform& platform() { return *platform_; }
+    FakeTransport& transport() { return *transport_; }
+    Driver& driver() { return *driver_; }
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+
+    // Moves this engine's time on (frame by frame; replies take no virtual time).
+    void advance(double ms);
+    // Moves a shared clock on frame by frame, stepping every engine on it at each frame.
+    static void advanceTogether(const std::vector<HeadlessHarness*>& harnesses, double ms);
+
+private:
+    std::unique_ptr<VirtualClock> ownClock_;
+    VirtualClock* clock_;
+    std::filesystem::path dataDir_;
+    bool removeDataDir_ = false;
+    FakeTransport* transport_ = nullptr;
+    std::unique_ptr<Engine> engine_;
+    HeadlessPlatform* platform_ = nullptr;
+    std::unique_ptr<Driver> driver_;
+};
+
+// A fresh, empty folder under the system's temporary directory.
+std::filesystem::path makeTemporaryDirectory(const std::string& prefix);
+
+}  // namespace tessel::headless
