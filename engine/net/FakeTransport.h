@@ -67,6 +67,8 @@ public:
     void cancel(RequestId id) override;
     void poll(std::vector<HttpEvent>& out) override;
     void wait(double) override {}
+    // Held requests are answered by the test, never by waiting.
+    bool repliesOnItsOwn() const override { return false; }
 
 private:
     struct Route {

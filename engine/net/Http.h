@@ -61,6 +61,9 @@ public:
     virtual void poll(std::vector<HttpEvent>& out) = 0;
     // Blocks up to maxMs for something to happen (for the virtual clock's wait).
     virtual void wait(double maxMs) = 0;
+    // False for a transport whose unanswered requests wait for someone to answer them (the
+    // scripted fake): the virtual clock then has nothing to wait for.
+    virtual bool repliesOnItsOwn() const { return true; }
 };
 
 std::unique_ptr<Transport> makeCurlTransport();
@@ -78,6 +81,8 @@ public:
     std::size_t inFlightCount(bool includeBackground = false) const;
     Transport& transport() { return *transport_; }
 
+    // Delivers the transport's events; true while foreground requests are in flight on a
+    // transport that answers by itself.
     bool poll() override;
     // Blocks up to maxMs of real time for a reply (nothing to wait for: returns at once).
     void waitForActivity(double maxMs) override;

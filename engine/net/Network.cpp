@@ -94,7 +94,7 @@ bool Network::poll() {
             runtime_.runGuarded("network", [&] { (*listener)(event); });
         }
     }
-    return inFlightCount(false) > 0;
+    return transport_->repliesOnItsOwn() && inFlightCount(false) > 0;
 }
 
 void Network::waitForActivity(double maxMs) {

@@ -15,6 +15,40 @@ using Phase = HttpEvent::Phase;
 
 namespace {
 
+// A transport that answers by itself: each request ends on its n-th poll, or when told.
+class ManualTransport final : public Transport {
+public:
+    int answerOnPoll = 0;  // 0: only answer()
+    void start(RequestId id, const HttpRequest&, const Directories&) override { started_[id] = 0; }
+    void cancel(RequestId) override {}
+    void poll(std::vector<HttpEvent>& out) override {
+        for (auto it = started_.begin(); it != started_.end();) {
+            if (answerOnPoll > 0 && ++it->second >= answerOnPoll) {
+                ready_.push_back(it->first);
+                it = started_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (RequestId id : ready_) {
+            HttpEvent e;
+            e.requestId = id;
+            e.status = 200;
+            out.push_back(e);
+        }
+        ready_.clear();
+    }
+    void wait(double) override {}
+    void answer(RequestId id) {
+        started_.erase(id);
+        ready_.push_back(id);
+    }
+
+private:
+    std::map<RequestId, int> started_;
+    std::vector<RequestId> ready_;
+};
+
 class NetworkTest : public ::testing::Test {
 protected:
     NetworkTest() {
@@ -176,6 +210,9 @@ TEST_F(NetworkTest, ThrowingListenerIsReportedAndOthersStillHear) {
 }
 
 TEST_F(NetworkTest, PollTellsTheClockToWaitOnlyForForegroundRequests) {
+    auto manual = std::make_unique<ManualTransport>();
+    ManualTransport& transport = *manual;
+    network_ = std::make_unique<Network>(runtime_, dirs_, std::move(manual));
     HttpRequest longPoll = get("http://h/push");
     longPoll.background = true;
     network_->request(longPoll, [](const HttpEvent&) {});
@@ -183,33 +220,24 @@ TEST_F(NetworkTest, PollTellsTheClockToWaitOnlyForForegroundRequests) {
     EXPECT_EQ(network_->inFlightCount(), 0u);
     EXPECT_EQ(network_->inFlightCount(true), 1u);
 
-    network_->request(get("http://h/api"), [](const HttpEvent&) {});
+    RequestId api = network_->request(get("http://h/api"), [](const HttpEvent&) {});
     EXPECT_TRUE(network_->poll());
-    fake_->respondTo("/api", {200, ""});
+    transport.answer(api);
     EXPECT_FALSE(network_->poll());
 }
 
+TEST_F(NetworkTest, HeldFakeRequestsDoNotHoldTheClock) {
+    // Only the test can answer them, so waiting real time for them would be wasted.
+    network_->request(get("http://h/held"), [](const HttpEvent&) {});
+    EXPECT_FALSE(network_->poll());
+    EXPECT_EQ(network_->inFlightCount(), 1u);
+}
+
 TEST_F(NetworkTest, VirtualTimeDoesNotPassWhileAReplyIsOutstanding) {
-    // The transport answers on the third poll, as a real server answers after some real time.
-    int polls = 0;
-    struct SlowTransport final : Transport {
-        int* polls;
-        RequestId id = 0;
-        explicit SlowTransport(int* p) : polls(p) {}
-        void start(RequestId rid, const HttpRequest&, const Directories&) override { id = rid; }
-        void cancel(RequestId) override {}
-        void poll(std::vector<HttpEvent>& out) override {
-            if (id && ++*polls == 3) {
-                HttpEvent e;
-                e.requestId = id;
-                e.status = 200;
-                out.push_back(e);
-                id = 0;
-            }
-        }
-        void wait(double) override {}
-    };
-    network_ = std::make_unique<Network>(runtime_, dirs_, std::make_unique<SlowTransport>(&polls));
+    auto manual = std::make_unique<ManualTransport>();
+    ManualTransport& transport = *manual;
+    transport.answerOnPoll = 3;  // as a real server answers after some real time
+    network_ = std::make_unique<Network>(runtime_, dirs_, std::move(manual));
     double answeredAt = -1;
     double start = runtime_.nowMs();
     network_->request(get("http://h/api"), [&](const HttpEvent& e) {
