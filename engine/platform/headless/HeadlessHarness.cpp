@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/headless/HeadlessCommands.h"
+
 namespace tessel::headless {
 
 std::filesystem::path makeTemporaryDirectory(const std::string& prefix) {
@@ -31,6 +33,7 @@ HeadlessHarness::HeadlessHarness(HarnessOptions options, VirtualClock* sharedClo
     engine_ = std::make_unique<Engine>(*clock_, std::move(config), HeadlessPlatform::factory(options.headless));
     platform_ = HeadlessPlatform::of(*engine_);
     driver_ = std::make_unique<Driver>(*engine_, platform_->automation(), [this](double ms) { advance(ms); });
+    addHeadlessCommands(*driver_, *platform_);
 }
 
 HeadlessHarness::~HeadlessHarness() {

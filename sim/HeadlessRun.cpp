@@ -1,0 +1,97 @@
+#include "HeadlessRun.h"
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include "platform/headless/HeadlessCommands.h"
+#include "platform/headless/HeadlessHarness.h"
+#include "platform/headless/HeadlessPlatform.h"
+
+namespace sim {
+
+namespace {
+
+using namespace tessel;
+
+std::string setting(const nlohmann::json& settings, const char* key) {
+    auto it = settings.find(key);
+    return it != settings.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// Real time: step the loop at frame pace until ms have passed.
+void pumpRealTime(Runtime& runtime, double ms) {
+    const double end = runtime.nowMs() + ms;
+    do {
+        runtime.step();
+        double left = end - runtime.nowMs();
+        if (left <= 0) break;
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(std::min(left, Runtime::kFrameMs)));
+    } while (true);
+}
+
+}  // namespace
+
+int runHeadless(const SimOptions& options, const SimApp& app, const nlohmann::json& settings,
+                const std::filesystem::path& resourceDir) {
+    std::unique_ptr<Clock> clock;
+    if (options.virtualClock) {
+        clock = std::make_unique<VirtualClock>();
+    } else {
+        clock = std::make_unique<RealClock>();
+    }
+
+    std::filesystem::path dataDir = options.dataDir;
+    bool removeData = dataDir.empty();
+    if (removeData) dataDir = headless::makeTemporaryDirectory("wickora-sim");
+
+    headless::HeadlessOptions platformOptions;
+    platformOptions.echoLog = !options.quiet;
+    if (auto token = setting(settings, "simulatorPushToken"); !token.empty()) platformOptions.pushToken = token;
+    platformOptions.facebookUrl = setting(settings, "facebookUrl");
+
+    int status = 2;
+    try {
+        EngineConfig config;
+        config.device = options.device;
+        config.contentWidth = app.contentWidth ? app.contentWidth(options.device) : 320;
+        config.resourceDir = resourceDir;
+        config.dataDir = dataDir;
+        Engine engine(*clock, std::move(config), headless::HeadlessPlatform::factory(platformOptions));
+        auto& platform = *headless::HeadlessPlatform::of(engine);
+
+        std::function<void(double)> pump = [&engine, virtualClock = options.virtualClock](double ms) {
+            if (virtualClock) {
+                engine.runtime().advance(ms);
+            } else {
+                pumpRealTime(engine.runtime(), ms);
+            }
+        };
+        Driver driver(engine, platform.automation(), pump);
+        driver.setOutputDir(options.outputDir);
+        headless::addHeadlessCommands(driver, platform);
+
+        std::shared_ptr<void> instance = app.launch(engine, settings);
+        if (app.addCommands) app.addCommands(driver, instance.get());
+        pump(Runtime::kFrameMs * 2);  // let the first scene come up
+
+        if (options.script.empty()) {
+            pump(2000);
+            std::cout << driver.dumpText();
+            status = 0;
+        } else {
+            status = driver.runFile(options.script) ? 0 : 1;
+        }
+        instance.reset();
+    } catch (const std::exception& e) {
+        std::cerr << "wickora-sim: " << e.what() << '\n';
+        status = 2;
+    }
+    if (removeData) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+    }
+    return status;
+}
+
+}  // namespace sim
