@@ -67,7 +67,7 @@ async function main() {
     appName: 'Wickora',
     databaseURI: `postgres://${dbConfig.user}:${encodeURIComponent(pgPassword)}@${dbConfig.host}:${dbConfig.port}/${dbConfig.database}`,
     filesAdapter: new FSFilesAdapter({ filesSubDirectory: '' }),
-    fileUpload: { enableForPublic: true, enableForAnonymousUser: true, enableForAuthenticatedUser: true, allowedFileUrlDomains: [] },
+    fileUpload: { enableForPublic: true, enableForAnonymousUser: true, enableForAuthenticatedUser: true, allowedFileUrlDomains: [settings.serverHost] },
     push: { adapter: new RelayPushAdapter(relay) },
     auth: authOptions(settings, require('parse/node')),
     protectedFields: { _User: { '*': PROTECTED_USER_FIELDS } },
