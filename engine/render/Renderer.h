@@ -1,7 +1,8 @@
 #pragma once
 // Draws a stage with Cairo and Pango into an ARGB32 pixel buffer at the content area's scale.
 // Needs no display server. The font configuration is the system's plus the fontconfig file
-// shipped with the assets (fonts/fonts.conf under the resource directory).
+// shipped with the assets (assets/fonts/fonts.conf under the resource directory); constructing
+// a renderer loads it (see render/Fonts.h).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,7 +34,8 @@ public:
 
     // Renders the whole screen (letterbox bars black) into `out`, resized as needed.
     void renderStage(Stage& stage, PixelBuffer& out, OverlayPainter* overlay = nullptr);
-    // Draws into an existing cairo_t* (the GTK platform's surface).
+    // Draws into an existing cairo_t* (the GTK platform's surface) whose current matrix maps
+    // screen pixels; only what lies inside its clip is drawn.
     void renderStageTo(Stage& stage, void* cairo, OverlayPainter* overlay = nullptr);
 
     // Writes a PNG of a content-area rectangle of the screen (x, y top-left, in content units).
@@ -41,7 +43,12 @@ public:
                      OverlayPainter* overlay = nullptr);
     // Writes a PNG of one object and its children, at the content scale, cropped to its bounds.
     bool captureObject(Stage& stage, DisplayObject& obj, const std::string& pngPath);
+    // Written through a temporary file and a rename, so a failed write leaves the old file.
     bool writePng(const PixelBuffer& buf, const std::string& pngPath) const;
+
+    // Why the last capture or write failed, or the first problem of the last frame drawn (a
+    // picture or mask that could not be read); empty when all went well.
+    const std::string& lastError() const;
 
 private:
     struct Impl;

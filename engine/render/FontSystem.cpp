@@ -1,0 +1,172 @@
+// The process-wide font configuration: the one piece of shared state the engine allows. It is
+// built once, and rebuilt only when a new app font file is added, which happens at start-up.
+#include "render/FontSystem.h"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+#include <vector>
+
+#include "render/Fonts.h"
+
+namespace fs = std::filesystem;
+
+namespace tessel {
+namespace {
+
+struct FontState {
+    FcConfig* config = nullptr;
+    PangoFontMap* map = nullptr;
+    PangoContext* context = nullptr;
+    std::vector<fs::path> confFiles;  // app files loaded on top of the system configuration
+    std::vector<fs::path> fontDirs;
+    unsigned generation = 0;
+
+    FontState() {
+        map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        std::string ignored;
+        install(ignored);
+        context = pango_font_map_create_context(map);
+        cairo_font_options_t* opts = cairo_font_options_create();
+        // Layout in content units must not depend on the pixel scale it is later drawn at.
+        cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(context, opts);
+        cairo_font_options_destroy(opts);
+        pango_context_set_round_glyph_positions(context, FALSE);
+    }
+    ~FontState() {
+        g_object_unref(context);
+        g_object_unref(map);
+        if (config) FcConfigDestroy(config);
+    }
+    FontState(const FontState&) = delete;
+    FontState& operator=(const FontState&) = delete;
+
+    // Builds a configuration from the system's files plus the app's and hands it to Pango.
+    bool install(std::string& error) {
+        FcConfig* fresh = FcInitLoadConfig();
+        if (!fresh) {
+            error = "fontconfig: could not load the system configuration";
+            return false;
+        }
+        for (const auto& file : confFiles) {
+            if (!FcConfigParseAndLoad(fresh, reinterpret_cast<const FcChar8*>(file.c_str()), FcTrue)) {
+                error = "fontconfig: could not parse " + file.string();
+                FcConfigDestroy(fresh);
+                return false;
+            }
+        }
+        if (!FcConfigBuildFonts(fresh)) {
+            error = "fontconfig: could not build the font list";
+            FcConfigDestroy(fresh);
+            return false;
+        }
+        for (const auto& dir : fontDirs) FcConfigAppFontAddDir(fresh, reinterpret_cast<const FcChar8*>(dir.c_str()));
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), fresh);
+        if (config) FcConfigDestroy(config);
+        config = fresh;
+        ++generation;
+        return true;
+    }
+};
+
+FontState& state() {
+    static FontState s;  // the accepted process-wide font configuration
+    return s;
+}
+
+}  // namespace
+
+FontSetupResult configureFonts(const fs::path& resourceDir) {
+    FontSetupResult result;
+    std::error_code ec;
+    const fs::path file = fs::weakly_canonical(resourceDir / "assets" / "fonts" / "fonts.conf", ec);
+    if (ec || !fs::is_regular_file(file, ec)) return result;
+    FontState& s = state();
+    if (std::find(s.confFiles.begin(), s.confFiles.end(), file) != s.confFiles.end()) {
+        result.appFontsLoaded = true;
+        return result;
+    }
+    s.confFiles.push_back(file);
+    s.fontDirs.push_back(file.parent_path());
+    std::string error;
+    if (!s.install(error)) {
+        // Keep the configuration that worked; forget the file that broke it.
+        s.confFiles.pop_back();
+        s.fontDirs.pop_back();
+        std::string ignored;
+        s.install(ignored);
+        result.ok = false;
+        result.message = error;
+        return result;
+    }
+    result.appFontsLoaded = true;
+    return result;
+}
+
+std::string resolvedFontFamily(const std::string& name) {
+    FontState& s = state();
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcConfigSubstitute(s.config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult res = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(s.config, pattern, &res);
+    std::string family;
+    FcChar8* value = nullptr;
+    if (match && FcPatternGetString(match, FC_FAMILY, 0, &value) == FcResultMatch) family = reinterpret_cast<const char*>(value);
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return family;
+}
+
+namespace fontsystem {
+
+PangoContext* context() { return state().context; }
+unsigned generation() { return state().generation; }
+
+PangoLayout* makeLayout(const std::string& text, const TextStyle& style) {
+    PangoLayout* layout = pango_layout_new(context());
+    PangoFontDescription* desc = pango_font_description_new();
+    pango_font_description_set_family(desc, style.font.c_str());
+    const double size = std::max(style.fontSize, 0.1);
+    pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+    if (style.wrapWidth > 0) {
+        pango_layout_set_width(layout, static_cast<int>(std::lround(style.wrapWidth * PANGO_SCALE)));
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    }
+    PangoAlignment align = PANGO_ALIGN_LEFT;
+    if (style.align == TextAlign::Center) align = PANGO_ALIGN_CENTER;
+    if (style.align == TextAlign::Right) align = PANGO_ALIGN_RIGHT;
+    pango_layout_set_alignment(layout, align);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    return layout;
+}
+
+TextMetrics blockMetrics(PangoLayout* layout, const TextStyle& style) {
+    PangoRectangle logical{};
+    pango_layout_get_extents(layout, nullptr, &logical);
+    TextMetrics m;
+    m.width = style.wrapWidth > 0 ? style.wrapWidth : static_cast<double>(logical.width) / PANGO_SCALE;
+    m.height = style.fixedHeight > 0 ? style.fixedHeight : static_cast<double>(logical.height) / PANGO_SCALE;
+    return m;
+}
+
+}  // namespace fontsystem
+
+TextMetrics measureText(const std::string& text, const TextStyle& style) {
+    PangoLayout* layout = fontsystem::makeLayout(text, style);
+    TextMetrics m = fontsystem::blockMetrics(layout, style);
+    g_object_unref(layout);
+    return m;
+}
+
+}  // namespace tessel

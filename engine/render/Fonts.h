@@ -1,0 +1,25 @@
+#pragma once
+// The process-wide font configuration every text is measured and drawn with: the system's
+// fontconfig setup plus the app's own file <resourceDir>/assets/fonts/fonts.conf (which maps the
+// app's font names to installed free fonts) and the font files lying beside it.
+//
+// Engines and renderers call configureFonts with their resource directory before any text is
+// made; calling it again with the same directory does nothing. A directory without the file
+// leaves the configuration as it is.
+#include <filesystem>
+#include <string>
+
+namespace tessel {
+
+struct FontSetupResult {
+    bool ok = true;            // false: the app's file exists but could not be loaded
+    bool appFontsLoaded = false;  // the app's file is part of the configuration now
+    std::string message;       // why not, when !ok
+};
+
+FontSetupResult configureFonts(const std::filesystem::path& resourceDir);
+
+// The family fontconfig picks for a font name (for diagnostics and tests).
+std::string resolvedFontFamily(const std::string& name);
+
+}  // namespace tessel

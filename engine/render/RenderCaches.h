@@ -1,0 +1,99 @@
+#pragma once
+// Internal to the renderer: decoded pictures and text layouts kept between frames. Pictures are
+// keyed by file and variant and re-read when the file changes on disk (captures and downloads
+// overwrite files); layouts are keyed by text and style. Entries not drawn for a while go.
+#include <pango/pango.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "display/Text.h"
+#include "render/Picture.h"
+
+namespace tessel::render {
+
+struct Picture {
+    SurfaceRef surface;  // the variant chosen for the scale
+    int pixelWidth = 0, pixelHeight = 0;
+    double naturalWidth = 0, naturalHeight = 0;  // the 1x file's pixel size, in content units
+};
+
+class PictureCache {
+public:
+    PictureCache() = default;
+    PictureCache(const PictureCache&) = delete;
+    PictureCache& operator=(const PictureCache&) = delete;
+
+    // The picture to draw for a 1x file at a display scale; null when neither the file nor a
+    // variant is a picture that can be drawn.
+    const Picture* picture(const std::string& path1x, double scale);
+    // The picture's luminance as coverage, for masks; null like picture().
+    cairo_surface_t* mask(const std::string& path1x, double scale, const Picture** picture);
+    // The picture resampled to exactly w x h pixels. Made only for a size asked for in two
+    // frames running, so animated sizes do not fill the cache; null until then.
+    cairo_surface_t* resampledCopy(const std::string& path1x, double scale, int w, int h);
+
+    void beginFrame();
+    // Why the last failed picture failed.
+    const std::string& lastError() const { return lastError_; }
+
+private:
+    struct Stamp {
+        bool exists = false;
+        std::int64_t mtimeNs = 0;
+        std::int64_t size = 0;
+        ino_t inode = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    struct Sized {
+        SurfaceRef surface;
+        std::uint64_t firstAsked = 0, used = 0;
+    };
+    struct Entry {
+        bool ok = false;
+        Picture picture;
+        std::string variant;  // the file actually read
+        Stamp stamp;
+        std::uint64_t checked = 0, used = 0;
+        SurfaceRef mask;
+        std::map<std::pair<int, int>, Sized> sized;
+        std::size_t bytes() const;
+    };
+    Entry* current(const std::string& path1x, double scale);
+    void reload(Entry& e, const std::string& path1x, const std::string& variant, const Stamp& stamp);
+    static Stamp stampOf(const std::string& path);
+    void evict();
+
+    std::unordered_map<std::string, Entry> entries_;
+    std::uint64_t frame_ = 1;
+    std::string lastError_;
+};
+
+class TextCache {
+public:
+    TextCache() = default;
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    PangoLayout* layout(const std::string& text, const TextStyle& style);
+    void beginFrame();
+
+private:
+    struct Unref {
+        void operator()(PangoLayout* l) const { g_object_unref(l); }
+    };
+    struct Entry {
+        std::unique_ptr<PangoLayout, Unref> layout;
+        std::uint64_t used = 0;
+    };
+    std::unordered_map<std::string, Entry> entries_;
+    std::uint64_t frame_ = 1;
+    unsigned fontGeneration_ = 0;
+};
+
+}  // namespace tessel::render

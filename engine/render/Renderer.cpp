@@ -1,0 +1,217 @@
+#include "render/Renderer.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "render/Fonts.h"
+#include "render/RenderCaches.h"
+#include "render/TreePainter.h"
+
+namespace tessel {
+namespace {
+
+using render::DeviceRect;
+
+struct CairoDraw {
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    explicit CairoDraw(PixelBuffer& buf) {
+        surface = cairo_image_surface_create_for_data(buf.data.data(), CAIRO_FORMAT_ARGB32, buf.width, buf.height, buf.stride);
+        cr = cairo_create(surface);
+    }
+    ~CairoDraw() {
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        cairo_surface_destroy(surface);
+    }
+    CairoDraw(const CairoDraw&) = delete;
+    CairoDraw& operator=(const CairoDraw&) = delete;
+};
+
+bool sizeBuffer(PixelBuffer& buf, int w, int h) {
+    if (w <= 0 || h <= 0 || w > render::kMaxPictureSide || h > render::kMaxPictureSide) return false;
+    buf.width = w;
+    buf.height = h;
+    buf.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+    buf.data.assign(static_cast<std::size_t>(buf.stride) * static_cast<std::size_t>(h), 0);
+    return true;
+}
+
+// The screen-pixel matrix of the content area: offset, then scale.
+cairo_matrix_t contentMatrix(const ContentArea& area) {
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, area.offsetX(), area.offsetY());
+    cairo_matrix_scale(&m, area.scale(), area.scale());
+    return m;
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    Directories dirs;
+    render::PictureCache pictures;
+    render::TextCache texts;
+    std::string lastError;
+
+    // Draws the stage on cr, whose current matrix maps screen pixels.
+    void paintStage(Stage& stage, cairo_t* cr, OverlayPainter* overlay) {
+        pictures.beginFrame();
+        texts.beginFrame();
+        const ContentArea& area = stage.area();
+        cairo_save(cr);
+        cairo_matrix_t screen;
+        cairo_get_matrix(cr, &screen);
+        cairo_identity_matrix(cr);
+        DeviceRect clip;
+        cairo_clip_extents(cr, &clip.x0, &clip.y0, &clip.x1, &clip.y1);
+        cairo_set_matrix(cr, &screen);
+        // Black under everything; the bars around the content stay black.
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        const cairo_matrix_t content = contentMatrix(area);
+        cairo_transform(cr, &content);
+        cairo_rectangle(cr, 0, 0, area.width, area.height);
+        cairo_clip(cr);
+        cairo_matrix_t toDevice;
+        cairo_get_matrix(cr, &toDevice);
+        clip = clip.intersect(DeviceRect::of(toDevice, 0, 0, area.width, area.height));
+        // The root group sits at the content origin, so draw() applies its own placement.
+        render::TreePainter painter(cr, stage.directories(), area.scale(), pictures, texts);
+        painter.draw(stage.root(), clip);
+        cairo_restore(cr);
+        if (overlay) {
+            cairo_save(cr);
+            overlay->paintOverlay(cr, area);
+            cairo_restore(cr);
+        }
+        lastError = painter.problem();
+        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) lastError = std::string("cairo: ") + cairo_status_to_string(cairo_status(cr));
+    }
+};
+
+Renderer::Renderer(const Directories& dirs) : impl_(std::make_unique<Impl>()) {
+    impl_->dirs = dirs;
+    const FontSetupResult fonts = configureFonts(dirs.resource);
+    if (!fonts.ok) impl_->lastError = fonts.message;
+}
+
+Renderer::~Renderer() = default;
+
+const std::string& Renderer::lastError() const { return impl_->lastError; }
+
+void Renderer::renderStage(Stage& stage, PixelBuffer& out, OverlayPainter* overlay) {
+    const ContentArea& area = stage.area();
+    if (out.width != area.pixelWidth || out.height != area.pixelHeight || out.data.empty()) {
+        if (!sizeBuffer(out, area.pixelWidth, area.pixelHeight)) {
+            out = PixelBuffer{};
+            impl_->lastError = "screen size out of range";
+            return;
+        }
+    }
+    CairoDraw draw(out);
+    impl_->paintStage(stage, draw.cr, overlay);
+}
+
+void Renderer::renderStageTo(Stage& stage, void* cairo, OverlayPainter* overlay) {
+    impl_->paintStage(stage, static_cast<cairo_t*>(cairo), overlay);
+}
+
+bool Renderer::captureArea(Stage& stage, double x, double y, double w, double h, const std::string& pngPath,
+                           OverlayPainter* overlay) {
+    const ContentArea& area = stage.area();
+    const double s = area.scale();
+    const double px = std::round(area.offsetX() + x * s), py = std::round(area.offsetY() + y * s);
+    PixelBuffer buf;
+    if (!std::isfinite(px) || !std::isfinite(py) ||
+        !sizeBuffer(buf, static_cast<int>(std::lround(w * s)), static_cast<int>(std::lround(h * s)))) {
+        impl_->lastError = "capture area is empty or too large";
+        return false;
+    }
+    {
+        CairoDraw draw(buf);
+        cairo_translate(draw.cr, -px, -py);
+        impl_->paintStage(stage, draw.cr, overlay);
+    }
+    return writePng(buf, pngPath);
+}
+
+bool Renderer::captureObject(Stage& stage, DisplayObject& obj, const std::string& pngPath) {
+    const ContentArea& area = stage.area();
+    cairo_matrix_t parent = contentMatrix(area);
+    std::vector<const DisplayObject*> ancestors;
+    for (const Group* g = obj.parent(); g; g = g->parent()) ancestors.push_back(g);
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
+        cairo_matrix_t local;
+        if (!render::localMatrix(**it, local)) {
+            impl_->lastError = "capture: the object's parent has no size on screen";
+            return false;
+        }
+        cairo_matrix_multiply(&parent, &local, &parent);
+    }
+    cairo_matrix_t local, full;
+    if (!render::localMatrix(obj, local)) {
+        impl_->lastError = "capture: the object has no size on screen";
+        return false;
+    }
+    cairo_matrix_multiply(&full, &local, &parent);
+
+    impl_->pictures.beginFrame();
+    impl_->texts.beginFrame();
+    // Bounds first, with a painter that draws nothing yet.
+    PixelBuffer probe;
+    sizeBuffer(probe, 1, 1);
+    DeviceRect b;
+    {
+        CairoDraw draw(probe);
+        render::TreePainter measure(draw.cr, stage.directories(), area.scale(), impl_->pictures, impl_->texts);
+        b = measure.bounds(obj, full);
+    }
+    // Bounds that land a hair past a pixel edge do not earn another pixel.
+    const DeviceRect px{std::floor(b.x0 + 1e-6), std::floor(b.y0 + 1e-6), std::ceil(b.x1 - 1e-6), std::ceil(b.y1 - 1e-6)};
+    PixelBuffer buf;
+    if (b.empty() || !sizeBuffer(buf, static_cast<int>(px.x1 - px.x0), static_cast<int>(px.y1 - px.y0))) {
+        impl_->lastError = "capture: the object draws nothing";
+        return false;
+    }
+    {
+        CairoDraw draw(buf);  // transparent around what the object covers
+        cairo_translate(draw.cr, -px.x0, -px.y0);
+        cairo_transform(draw.cr, &parent);
+        render::TreePainter painter(draw.cr, stage.directories(), area.scale(), impl_->pictures, impl_->texts);
+        painter.draw(obj, DeviceRect{0, 0, px.x1 - px.x0, px.y1 - px.y0}, /*ignoreVisibility=*/true);
+        impl_->lastError = painter.problem();
+    }
+    return writePng(buf, pngPath);
+}
+
+bool Renderer::writePng(const PixelBuffer& buf, const std::string& pngPath) const {
+    if (buf.width <= 0 || buf.height <= 0 || buf.stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, buf.width) ||
+        buf.data.size() < static_cast<std::size_t>(buf.stride) * static_cast<std::size_t>(buf.height)) {
+        impl_->lastError = "writePng: the pixel buffer is empty or inconsistent";
+        return false;
+    }
+    // Cairo only reads the pixels when writing a PNG.
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(buf.data.data()),
+                                                                   CAIRO_FORMAT_ARGB32, buf.width, buf.height, buf.stride);
+    const std::string partial = pngPath + ".part";
+    const cairo_status_t status = cairo_surface_write_to_png(surface, partial.c_str());
+    cairo_surface_destroy(surface);
+    std::error_code ec;
+    if (status != CAIRO_STATUS_SUCCESS) {
+        std::filesystem::remove(partial, ec);
+        impl_->lastError = "cannot write " + pngPath + ": " + cairo_status_to_string(status);
+        return false;
+    }
+    std::filesystem::rename(partial, pngPath, ec);
+    if (ec) {
+        std::filesystem::remove(partial, ec);
+        impl_->lastError = "cannot write " + pngPath + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tessel

@@ -1,0 +1,519 @@
+#include "render/TreePainter.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "display/Group.h"
+#include "display/Image.h"
+#include "display/Shapes.h"
+#include "display/Text.h"
+
+namespace tessel::render {
+namespace {
+
+struct Box {
+    double x = 0, y = 0, w = 0, h = 0;
+};
+
+// The anchored box of a sized object in its own coordinates.
+Box anchoredBox(const DisplayObject& o, double w, double h) { return {-o.anchorX() * w, -o.anchorY() * h, w, h}; }
+
+bool painted(const Paint& p, double width) { return !isNone(p) && width > 0; }
+bool isPicture(const Paint& p) { return std::holds_alternative<ImagePaint>(p); }
+
+void roundedRectPath(cairo_t* cr, const Box& b, double radius) {
+    const double r = std::min({radius, b.w / 2, b.h / 2});
+    if (r <= 0) {
+        cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+        return;
+    }
+    constexpr double kPi = std::numbers::pi;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, b.x + b.w - r, b.y + r, r, -kPi / 2, 0);
+    cairo_arc(cr, b.x + b.w - r, b.y + b.h - r, r, 0, kPi / 2);
+    cairo_arc(cr, b.x + r, b.y + b.h - r, r, kPi / 2, kPi);
+    cairo_arc(cr, b.x + r, b.y + r, r, kPi, 3 * kPi / 2);
+    cairo_close_path(cr);
+}
+
+DeviceRect snappedOut(const DeviceRect& r) {
+    return {std::floor(r.x0), std::floor(r.y0), std::ceil(r.x1), std::ceil(r.y1)};
+}
+
+}  // namespace
+
+DeviceRect DeviceRect::intersect(const DeviceRect& o) const {
+    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+}
+
+DeviceRect DeviceRect::unite(const DeviceRect& o) const {
+    if (empty()) return o;
+    if (o.empty()) return *this;
+    return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+}
+
+DeviceRect DeviceRect::of(const cairo_matrix_t& m, double x, double y, double w, double h) {
+    const double xs[4] = {x, x + w, x, x + w};
+    const double ys[4] = {y, y, y + h, y + h};
+    DeviceRect r{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (int i = 0; i < 4; ++i) {
+        double px = xs[i], py = ys[i];
+        cairo_matrix_transform_point(&m, &px, &py);
+        r.x0 = std::min(r.x0, px);
+        r.y0 = std::min(r.y0, py);
+        r.x1 = std::max(r.x1, px);
+        r.y1 = std::max(r.y1, py);
+    }
+    return r;
+}
+
+bool localMatrix(const DisplayObject& o, cairo_matrix_t& out) {
+    const double x = o.x(), y = o.y(), rot = o.rotation(), sx = o.xScale(), sy = o.yScale();
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(rot) || !std::isfinite(sx) || !std::isfinite(sy))
+        return false;
+    // A zero scale draws nothing, and Cairo refuses a matrix that cannot be inverted.
+    if (std::abs(sx * sy) < 1e-12) return false;
+    cairo_matrix_init_translate(&out, x, y);
+    if (rot != 0) cairo_matrix_rotate(&out, rot * std::numbers::pi / 180.0);
+    if (sx != 1 || sy != 1) cairo_matrix_scale(&out, sx, sy);
+    return true;
+}
+
+void TreePainter::note(const std::string& what) {
+    if (problem_.empty()) problem_ = what;
+}
+
+void TreePainter::draw(const DisplayObject& obj, const DeviceRect& clip, bool ignoreVisibility) {
+    if (!ignoreVisibility && !obj.isVisible()) return;
+    if (!(obj.alpha() > 0)) return;
+    cairo_matrix_t parent, local, m;
+    cairo_get_matrix(cr_, &parent);
+    if (!localMatrix(obj, local)) return;
+    cairo_matrix_multiply(&m, &local, &parent);
+    clip_ = clip;
+    drawWith(obj, m);
+    cairo_set_matrix(cr_, &parent);
+}
+
+bool TreePainter::needsIsolation(const DisplayObject& o) const {
+    if (o.mask()) return true;
+    if (o.alpha() >= 1) return false;
+    switch (o.kind()) {
+    case DisplayObject::Kind::Group:
+    case DisplayObject::Kind::Container:
+        return true;
+    case DisplayObject::Kind::Rect: {
+        const auto& r = static_cast<const Rect&>(o);
+        const bool stroked = painted(r.stroke(), r.strokeWidth());
+        return (stroked && !isNone(r.fill())) || isPicture(r.fill()) || (stroked && isPicture(r.stroke()));
+    }
+    case DisplayObject::Kind::Circle: {
+        const auto& c = static_cast<const Circle&>(o);
+        const bool stroked = painted(c.stroke(), c.strokeWidth());
+        return (stroked && !isNone(c.fill())) || isPicture(c.fill()) || (stroked && isPicture(c.stroke()));
+    }
+    case DisplayObject::Kind::Line:
+        return isPicture(static_cast<const Line&>(o).stroke());
+    case DisplayObject::Kind::Text:
+        return isPicture(static_cast<const Text&>(o).fill());
+    case DisplayObject::Kind::Image:
+    case DisplayObject::Kind::Sprite:
+        return false;
+    }
+    return false;
+}
+
+void TreePainter::drawWith(const DisplayObject& o, const cairo_matrix_t& m) {
+    if (needsIsolation(o))
+        drawIsolated(o, m);
+    else
+        drawContent(o, m, o.alpha());
+}
+
+void TreePainter::drawContent(const DisplayObject& o, const cairo_matrix_t& m, double alpha) {
+    switch (o.kind()) {
+    case DisplayObject::Kind::Container: {
+        const auto& c = static_cast<const Container&>(o);
+        const Box b = anchoredBox(o, c.width(), c.height());
+        const DeviceRect inner = clip_.intersect(DeviceRect::of(m, b.x, b.y, b.w, b.h));
+        if (inner.empty()) return;
+        cairo_save(cr_);
+        cairo_set_matrix(cr_, &m);
+        cairo_rectangle(cr_, b.x, b.y, b.w, b.h);
+        cairo_clip(cr_);
+        const DeviceRect saved = clip_;
+        clip_ = inner;
+        for (const auto& child : c.children()) {
+            const DisplayObject& k = *child;
+            if (!k.isVisible() || !(k.alpha() > 0)) continue;
+            cairo_matrix_t local, cm;
+            if (!localMatrix(k, local)) continue;
+            cairo_matrix_multiply(&cm, &local, &m);
+            drawWith(k, cm);
+        }
+        clip_ = saved;
+        cairo_restore(cr_);
+        return;
+    }
+    case DisplayObject::Kind::Group:
+        for (const auto& child : static_cast<const Group&>(o).children()) {
+            const DisplayObject& k = *child;
+            if (!k.isVisible() || !(k.alpha() > 0)) continue;
+            cairo_matrix_t local, cm;
+            if (!localMatrix(k, local)) continue;
+            cairo_matrix_multiply(&cm, &local, &m);
+            drawWith(k, cm);
+        }
+        return;
+    case DisplayObject::Kind::Rect: return drawRect(o, m, alpha);
+    case DisplayObject::Kind::Circle: return drawCircle(o, m, alpha);
+    case DisplayObject::Kind::Line: return drawLine(o, m, alpha);
+    case DisplayObject::Kind::Text: return drawText(o, m, alpha);
+    case DisplayObject::Kind::Image: return drawImage(o, m, alpha);
+    case DisplayObject::Kind::Sprite: return drawSprite(o, m, alpha);
+    }
+}
+
+TreePainter::MaskPlacement TreePainter::placeMask(const DisplayObject& o, const cairo_matrix_t& m) {
+    MaskPlacement p;
+    const Mask& mask = *o.mask();
+    const auto path = dirs_.resolve(mask.file, mask.baseDir);
+    if (!path) {
+        note("mask file refused: " + mask.file);
+        return p;
+    }
+    const Picture* picture = nullptr;
+    p.surface = pictures_.mask(path->string(), scale_, &picture);
+    if (!p.surface) {
+        note(pictures_.lastError());
+        return p;
+    }
+    const double w = picture->naturalWidth * mask.xScale;
+    const double h = picture->naturalHeight * mask.yScale;
+    if (!std::isfinite(w) || !std::isfinite(h) || std::abs(w * h) < 1e-12) {
+        p.state = MaskPlacement::HidesAll;
+        return p;
+    }
+    // Mask pixels -> object coordinates -> device: centred on the offset from the anchor.
+    p.matrix = m;
+    cairo_matrix_translate(&p.matrix, mask.x - w / 2, mask.y - h / 2);
+    cairo_matrix_scale(&p.matrix, w / picture->pixelWidth, h / picture->pixelHeight);
+    p.area = DeviceRect::of(p.matrix, 0, 0, picture->pixelWidth, picture->pixelHeight);
+    p.state = MaskPlacement::Placed;
+    return p;
+}
+
+void TreePainter::drawIsolated(const DisplayObject& o, const cairo_matrix_t& m) {
+    MaskPlacement mask;
+    if (o.mask()) {
+        mask = placeMask(o, m);
+        if (mask.state == MaskPlacement::HidesAll) return;
+    }
+    // A mask that cannot be read leaves the object unmasked rather than losing it.
+    const bool masked = mask.state == MaskPlacement::Placed;
+    DeviceRect area = bounds(o, m);
+    area = {area.x0 - 1, area.y0 - 1, area.x1 + 1, area.y1 + 1};  // room for antialiased edges
+    if (masked) area = area.intersect(mask.area);
+    area = snappedOut(area.intersect(clip_));
+    if (area.empty()) return;
+
+    const double alpha = std::min(o.alpha(), 1.0);
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_rectangle(cr_, area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+    cairo_clip(cr_);
+    const DeviceRect saved = clip_;
+    clip_ = area;
+    cairo_push_group(cr_);
+    drawContent(o, m, 1.0);
+    cairo_pop_group_to_source(cr_);
+    if (masked) {
+        if (alpha < 1) cairo_push_group(cr_);
+        cairo_set_matrix(cr_, &mask.matrix);
+        cairo_mask_surface(cr_, mask.surface, 0, 0);
+        if (alpha < 1) {
+            cairo_pop_group_to_source(cr_);
+            cairo_paint_with_alpha(cr_, alpha);
+        }
+    } else {
+        cairo_paint_with_alpha(cr_, alpha);
+    }
+    clip_ = saved;
+    cairo_restore(cr_);
+}
+
+DeviceRect TreePainter::bounds(const DisplayObject& o, const cairo_matrix_t& m) {
+    DeviceRect r;
+    auto leaf = [&](double x, double y, double w, double h, double margin) {
+        r = DeviceRect::of(m, x - margin, y - margin, w + 2 * margin, h + 2 * margin);
+    };
+    auto children = [&](const Group& g) {
+        DeviceRect all;
+        for (const auto& child : g.children()) {
+            if (!child->isVisible() || !(child->alpha() > 0)) continue;
+            cairo_matrix_t local, cm;
+            if (!localMatrix(*child, local)) continue;
+            cairo_matrix_multiply(&cm, &local, &m);
+            all = all.unite(bounds(*child, cm));
+        }
+        return all;
+    };
+    switch (o.kind()) {
+    case DisplayObject::Kind::Group:
+        r = children(static_cast<const Group&>(o));
+        break;
+    case DisplayObject::Kind::Container: {
+        const Box b = anchoredBox(o, o.width(), o.height());
+        r = children(static_cast<const Group&>(o)).intersect(DeviceRect::of(m, b.x, b.y, b.w, b.h));
+        break;
+    }
+    case DisplayObject::Kind::Rect: {
+        const auto& s = static_cast<const Rect&>(o);
+        const Box b = anchoredBox(o, s.width(), s.height());
+        leaf(b.x, b.y, b.w, b.h, painted(s.stroke(), s.strokeWidth()) ? s.strokeWidth() / 2 : 0);
+        break;
+    }
+    case DisplayObject::Kind::Circle: {
+        const auto& s = static_cast<const Circle&>(o);
+        const Box b = anchoredBox(o, s.width(), s.height());
+        leaf(b.x, b.y, b.w, b.h, painted(s.stroke(), s.strokeWidth()) ? s.strokeWidth() / 2 : 0);
+        break;
+    }
+    case DisplayObject::Kind::Line: {
+        const auto& s = static_cast<const Line&>(o);
+        leaf(std::min(s.x1(), s.x2()), std::min(s.y1(), s.y2()), std::abs(s.x2() - s.x1()), std::abs(s.y2() - s.y1()),
+             s.strokeWidth() / 2);
+        break;
+    }
+    case DisplayObject::Kind::Text:
+    case DisplayObject::Kind::Image:
+    case DisplayObject::Kind::Sprite: {
+        const Box b = anchoredBox(o, o.width(), o.height());
+        leaf(b.x, b.y, b.w, b.h, 0);
+        break;
+    }
+    }
+    if (!r.empty() && o.mask()) {
+        const MaskPlacement mask = placeMask(o, m);
+        if (mask.state == MaskPlacement::HidesAll) return {};
+        if (mask.state == MaskPlacement::Placed) r = r.intersect(mask.area);
+    }
+    return r;
+}
+
+bool TreePainter::visible(const cairo_matrix_t& m, double x, double y, double w, double h, double margin) const {
+    const DeviceRect r = DeviceRect::of(m, x - margin, y - margin, w + 2 * margin, h + 2 * margin);
+    return !DeviceRect{r.x0 - 1, r.y0 - 1, r.x1 + 1, r.y1 + 1}.intersect(clip_).empty();
+}
+
+bool TreePainter::setPaint(const Paint& p, double bx, double by, double bw, double bh, double alpha) {
+    if (const auto* c = std::get_if<Color>(&p)) {
+        if (!(c->a * alpha > 0)) return false;
+        cairo_set_source_rgba(cr_, c->r, c->g, c->b, c->a * alpha);
+        return true;
+    }
+    if (const auto* g = std::get_if<Gradient>(&p)) {
+        double x0 = bx, y0 = by, x1 = bx, y1 = by;
+        switch (g->direction) {
+        case GradientDirection::Up: y0 = by + bh; break;  // from the bottom edge to the top
+        case GradientDirection::Down: y1 = by + bh; break;
+        case GradientDirection::Right: x1 = bx + bw; break;
+        case GradientDirection::Left: x0 = bx + bw; break;
+        }
+        cairo_pattern_t* pattern = cairo_pattern_create_linear(x0, y0, x1, y1);
+        cairo_pattern_add_color_stop_rgba(pattern, 0, g->from.r, g->from.g, g->from.b, g->from.a * alpha);
+        cairo_pattern_add_color_stop_rgba(pattern, 1, g->to.r, g->to.g, g->to.b, g->to.a * alpha);
+        cairo_set_source(cr_, pattern);
+        cairo_pattern_destroy(pattern);
+        return true;
+    }
+    if (const auto* ip = std::get_if<ImagePaint>(&p)) {
+        const auto path = dirs_.resolve(ip->file, ip->baseDir);
+        if (!path) {
+            note("picture file refused: " + ip->file);
+            return false;
+        }
+        const Picture* picture = pictures_.picture(path->string(), scale_);
+        if (!picture || bw <= 0 || bh <= 0) {
+            if (!picture) note(pictures_.lastError());
+            return false;
+        }
+        // Stretched over the box; alpha below 1 was handled by isolating the object.
+        cairo_set_source_surface(cr_, picture->surface.get(), 0, 0);
+        cairo_matrix_t pm;
+        cairo_matrix_init_scale(&pm, picture->pixelWidth / bw, picture->pixelHeight / bh);
+        cairo_matrix_translate(&pm, -bx, -by);
+        cairo_pattern_set_matrix(cairo_get_source(cr_), &pm);
+        cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+        return true;
+    }
+    return false;
+}
+
+void TreePainter::drawRect(const DisplayObject& o, const cairo_matrix_t& m, double alpha) {
+    const auto& r = static_cast<const Rect&>(o);
+    if (!(r.width() > 0) || !(r.height() > 0)) return;
+    const Box b = anchoredBox(o, r.width(), r.height());
+    const bool stroked = painted(r.stroke(), r.strokeWidth());
+    if (!visible(m, b.x, b.y, b.w, b.h, stroked ? r.strokeWidth() / 2 : 0)) return;
+    cairo_set_matrix(cr_, &m);
+    roundedRectPath(cr_, b, r.cornerRadius());
+    if (setPaint(r.fill(), b.x, b.y, b.w, b.h, alpha)) cairo_fill_preserve(cr_);
+    if (stroked && setPaint(r.stroke(), b.x, b.y, b.w, b.h, alpha)) {
+        cairo_set_line_width(cr_, r.strokeWidth());
+        cairo_stroke(cr_);
+    }
+    cairo_new_path(cr_);
+}
+
+void TreePainter::drawCircle(const DisplayObject& o, const cairo_matrix_t& m, double alpha) {
+    const auto& c = static_cast<const Circle&>(o);
+    if (!(c.radius() > 0)) return;
+    const Box b = anchoredBox(o, c.width(), c.height());
+    const bool stroked = painted(c.stroke(), c.strokeWidth());
+    if (!visible(m, b.x, b.y, b.w, b.h, stroked ? c.strokeWidth() / 2 : 0)) return;
+    cairo_set_matrix(cr_, &m);
+    cairo_new_sub_path(cr_);
+    cairo_arc(cr_, b.x + c.radius(), b.y + c.radius(), c.radius(), 0, 2 * std::numbers::pi);
+    if (setPaint(c.fill(), b.x, b.y, b.w, b.h, alpha)) cairo_fill_preserve(cr_);
+    if (stroked && setPaint(c.stroke(), b.x, b.y, b.w, b.h, alpha)) {
+        cairo_set_line_width(cr_, c.strokeWidth());
+        cairo_stroke(cr_);
+    }
+    cairo_new_path(cr_);
+}
+
+void TreePainter::drawLine(const DisplayObject& o, const cairo_matrix_t& m, double alpha) {
+    const auto& l = static_cast<const Line&>(o);
+    const double half = l.strokeWidth() / 2;
+    if (!(half > 0)) return;
+    // The paint spans the stroked segment, so a gradient along a flat line still has room.
+    const Box b{std::min(l.x1(), l.x2()) - half, std::min(l.y1(), l.y2()) - half,
+                std::abs(l.x2() - l.x1()) + 2 * half, std::abs(l.y2() - l.y1()) + 2 * half};
+    if (!visible(m, b.x, b.y, b.w, b.h, 0)) return;
+    cairo_set_matrix(cr_, &m);
+    if (!setPaint(l.stroke(), b.x, b.y, b.w, b.h, alpha)) return;
+    cairo_move_to(cr_, l.x1(), l.y1());
+    cairo_line_to(cr_, l.x2(), l.y2());
+    cairo_set_line_width(cr_, l.strokeWidth());
+    cairo_stroke(cr_);
+}
+
+void TreePainter::drawText(const DisplayObject& o, const cairo_matrix_t& m, double alpha) {
+    const auto& t = static_cast<const Text&>(o);
+    if (t.text().empty()) return;
+    const TextStyle& style = t.style();
+    const Box b = anchoredBox(o, t.width(), t.height());
+    // Glyphs may reach a little past the layout's box (overhangs, accents).
+    if (!visible(m, b.x, b.y, b.w, b.h, style.fontSize * 0.5)) return;
+    PangoLayout* layout = texts_.layout(t.text(), style);
+    cairo_set_matrix(cr_, &m);
+    if (!setPaint(t.fill(), b.x, b.y, b.w, b.h, alpha)) return;
+    const bool clipped = style.fixedHeight > 0;
+    if (clipped) {
+        cairo_save(cr_);
+        cairo_rectangle(cr_, b.x, b.y, b.w, b.h);
+        cairo_clip(cr_);
+    }
+    cairo_move_to(cr_, b.x, b.y);
+    pango_cairo_show_layout(cr_, layout);
+    if (clipped) cairo_restore(cr_);
+    cairo_new_path(cr_);
+}
+
+void TreePainter::drawImage(const DisplayObject& o, const cairo_matrix_t& m, double alpha) {
+    const auto& img = static_cast<const Image&>(o);
+    if (!(img.width() > 0) || !(img.height() > 0) || img.resolvedPath().empty()) return;
+    const Box b = anchoredBox(o, img.width(), img.height());
+    if (!visible(m, b.x, b.y, b.w, b.h, 0)) return;
+    const Picture* picture = pictures_.picture(img.resolvedPath(), scale_);
+    if (!picture) {
+        note(pictures_.lastError());
+        return;
+    }
+    drawSurfaceInBox(picture->surface.get(), picture->pixelWidth, picture->pixelHeight, b.x, b.y, b.w, b.h, m, alpha,
+                     &img.resolvedPath());
+}
+
+void TreePainter::drawSprite(const DisplayObject& o, const cairo_matrix_t& m, double alpha) {
+    const auto& sprite = static_cast<const Sprite&>(o);
+    const ImageSheet& sheet = sprite.sheet();
+    const int n = sprite.sheetFrame();
+    if (n < 1 || n > static_cast<int>(sheet.frames.size())) return;
+    const SheetFrame& f = sheet.frames[static_cast<std::size_t>(n - 1)];
+    if (!(sprite.width() > 0) || !(sprite.height() > 0) || !(f.w > 0) || !(f.h > 0)) return;
+    const Box b = anchoredBox(o, sprite.width(), sprite.height());
+    if (!visible(m, b.x, b.y, b.w, b.h, 0)) return;
+    const auto path = dirs_.resolve(sheet.file, sheet.baseDir);
+    if (!path) {
+        note("sheet file refused: " + sheet.file);
+        return;
+    }
+    const Picture* picture = pictures_.picture(path->string(), scale_);
+    if (!picture) {
+        note(pictures_.lastError());
+        return;
+    }
+    // Frame rectangles are in 1x units; a denser sheet holds them at its own density.
+    const double kx = picture->pixelWidth / (sheet.width > 0 ? sheet.width : picture->naturalWidth);
+    const double ky = picture->pixelHeight / (sheet.height > 0 ? sheet.height : picture->naturalHeight);
+    const double x0 = std::clamp(f.x * kx, 0.0, static_cast<double>(picture->pixelWidth));
+    const double y0 = std::clamp(f.y * ky, 0.0, static_cast<double>(picture->pixelHeight));
+    const double x1 = std::clamp((f.x + f.w) * kx, 0.0, static_cast<double>(picture->pixelWidth));
+    const double y1 = std::clamp((f.y + f.h) * ky, 0.0, static_cast<double>(picture->pixelHeight));
+    if (!(x1 > x0) || !(y1 > y0)) return;
+    // A sub-surface so that filtering never reaches into the neighbouring frames.
+    SurfaceRef frame(cairo_surface_create_for_rectangle(picture->surface.get(), x0, y0, x1 - x0, y1 - y0));
+    drawSurfaceInBox(frame.get(), x1 - x0, y1 - y0, b.x, b.y, b.w, b.h, m, alpha, nullptr);
+}
+
+void TreePainter::drawSurfaceInBox(cairo_surface_t* s, double sw, double sh, double bx, double by, double bw,
+                                   double bh, const cairo_matrix_t& m, double alpha, const std::string* cacheKey) {
+    const bool upright = m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0;
+    if (upright) {
+        const double dw = bw * m.xx, dh = bh * m.yy;
+        const double dx = std::round(m.xx * bx + m.x0), dy = std::round(m.yy * by + m.y0);
+        cairo_surface_t* exact = nullptr;
+        if (std::abs(dw - sw) < 0.5 && std::abs(dh - sh) < 0.5)
+            exact = s;  // already one picture pixel per screen pixel
+        else if (cacheKey)
+            exact = pictures_.resampledCopy(*cacheKey, scale_, static_cast<int>(std::lround(dw)), static_cast<int>(std::lround(dh)));
+        if (exact) {
+            // Pixel-aligned copy: the fastest path Cairo has.
+            cairo_identity_matrix(cr_);
+            cairo_set_source_surface(cr_, exact, dx, dy);
+            cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_FAST);
+            cairo_rectangle(cr_, dx, dy, std::round(dw), std::round(dh));
+            if (alpha < 1) {
+                cairo_save(cr_);
+                cairo_clip(cr_);
+                cairo_paint_with_alpha(cr_, alpha);
+                cairo_restore(cr_);
+            } else {
+                cairo_fill(cr_);
+            }
+            return;
+        }
+    }
+    cairo_set_matrix(cr_, &m);
+    cairo_translate(cr_, bx, by);
+    cairo_scale(cr_, bw / sw, bh / sh);
+    cairo_set_source_surface(cr_, s, 0, 0);
+    const double shrink = std::min(std::hypot(m.xx, m.yx) * bw / sw, std::hypot(m.xy, m.yy) * bh / sh);
+    cairo_pattern_set_filter(cairo_get_source(cr_), shrink < 0.75 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+    cairo_rectangle(cr_, 0, 0, sw, sh);
+    if (alpha < 1) {
+        cairo_save(cr_);
+        cairo_clip(cr_);
+        cairo_paint_with_alpha(cr_, alpha);
+        cairo_restore(cr_);
+    } else {
+        cairo_fill(cr_);
+    }
+}
+
+}  // namespace tessel::render

@@ -1,0 +1,79 @@
+#pragma once
+// Internal to the renderer: draws a display tree onto a cairo_t whose current matrix maps
+// content units to device pixels. Culls what lies outside the clip, isolates groups that need
+// it (alpha below 1, masks) in offscreen groups no larger than what they cover.
+#include <cairo.h>
+
+#include <string>
+
+#include "display/DisplayObject.h"
+#include "render/RenderCaches.h"
+
+namespace tessel::render {
+
+// An axis-aligned rectangle in device pixels.
+struct DeviceRect {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return !(x1 > x0 && y1 > y0); }
+    DeviceRect intersect(const DeviceRect& o) const;
+    DeviceRect unite(const DeviceRect& o) const;
+    static DeviceRect of(const cairo_matrix_t& m, double x, double y, double w, double h);
+};
+
+// The object's transform relative to its parent; false when it cannot be drawn (scale 0, NaN).
+bool localMatrix(const DisplayObject& o, cairo_matrix_t& out);
+
+class TreePainter {
+public:
+    TreePainter(cairo_t* cr, const Directories& dirs, double scale, PictureCache& pictures, TextCache& texts)
+        : cr_(cr), dirs_(dirs), scale_(scale), pictures_(pictures), texts_(texts) {}
+
+    // Draws obj, whose parent's matrix is current on cr_. `clip` is what may be touched.
+    // With `ignoreVisibility` the object itself is drawn even when hidden (captures of it).
+    void draw(const DisplayObject& obj, const DeviceRect& clip, bool ignoreVisibility = false);
+
+    // Device bounds of obj and its visible children, given obj's full matrix (its own included):
+    // the boxes of what is drawn (strokes included), cut by containers and masks.
+    DeviceRect bounds(const DisplayObject& obj, const cairo_matrix_t& m);
+
+    // The first problem met while drawing (missing picture, bad mask), or empty.
+    const std::string& problem() const { return problem_; }
+
+private:
+    void drawWith(const DisplayObject& o, const cairo_matrix_t& m);
+    void drawContent(const DisplayObject& o, const cairo_matrix_t& m, double alpha);
+    void drawIsolated(const DisplayObject& o, const cairo_matrix_t& m);
+    bool needsIsolation(const DisplayObject& o) const;
+    struct MaskPlacement {
+        enum State { Unreadable, HidesAll, Placed } state = Unreadable;
+        cairo_surface_t* surface = nullptr;  // owned by the picture cache
+        cairo_matrix_t matrix{};             // mask pixels -> device
+        DeviceRect area;
+    };
+    MaskPlacement placeMask(const DisplayObject& o, const cairo_matrix_t& m);
+    void note(const std::string& what);
+
+    void drawRect(const DisplayObject& o, const cairo_matrix_t& m, double alpha);
+    void drawCircle(const DisplayObject& o, const cairo_matrix_t& m, double alpha);
+    void drawLine(const DisplayObject& o, const cairo_matrix_t& m, double alpha);
+    void drawText(const DisplayObject& o, const cairo_matrix_t& m, double alpha);
+    void drawImage(const DisplayObject& o, const cairo_matrix_t& m, double alpha);
+    void drawSprite(const DisplayObject& o, const cairo_matrix_t& m, double alpha);
+    // Draws a whole surface (sw x sh pixels) stretched over a box. With a cache key, a steady
+    // size gets a resampled copy drawn pixel for pixel.
+    void drawSurfaceInBox(cairo_surface_t* s, double sw, double sh, double bx, double by, double bw, double bh,
+                          const cairo_matrix_t& m, double alpha, const std::string* cacheKey);
+    // Sets the source to a paint over the box; false when the paint draws nothing.
+    bool setPaint(const Paint& p, double bx, double by, double bw, double bh, double alpha);
+    bool visible(const cairo_matrix_t& m, double x, double y, double w, double h, double margin) const;
+
+    cairo_t* cr_;
+    const Directories& dirs_;
+    double scale_;
+    PictureCache& pictures_;
+    TextCache& texts_;
+    DeviceRect clip_;
+    std::string problem_;
+};
+
+}  // namespace tessel::render

@@ -1,0 +1,138 @@
+// Text: measurement with the shared font configuration, drawing, alignment and the app's fonts.
+#include "display/Text.h"
+#include "render/Fonts.h"
+#include "render_fixture.h"
+
+namespace tessel::testing {
+namespace {
+
+class RenderText : public RenderTest {
+protected:
+    // Leftmost and rightmost columns holding a lit pixel in a row band, or -1.
+    std::pair<int, int> inkColumns(int y0, int y1) const {
+        int first = -1, last = -1;
+        for (int x = 0; x < frame_.width; ++x)
+            for (int y = y0; y < y1; ++y)
+                if (at(x, y).r > 100) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+        return {first, last};
+    }
+};
+
+TEST(TextMeasure, LongerTextIsWiderAndWrappedTextIsTaller) {
+    TextStyle style;
+    style.fontSize = 18;
+    const TextMetrics shortLine = measureText("Play", style);
+    const TextMetrics longLine = measureText("Play against a friend", style);
+    EXPECT_GT(shortLine.width, 10);
+    EXPECT_GT(longLine.width, shortLine.width * 2);
+    EXPECT_NEAR(longLine.height, shortLine.height, 0.5);
+    EXPECT_GT(shortLine.height, 18 * 0.9);
+
+    TextStyle wrapped = style;
+    wrapped.wrapWidth = 80;
+    const TextMetrics block = measureText("Play against a friend", wrapped);
+    EXPECT_EQ(block.width, 80);  // a wrapped block is as wide as its wrap width
+    EXPECT_GT(block.height, longLine.height * 1.8);
+
+    EXPECT_GT(measureText("Two\nlines", style).height, shortLine.height * 1.8);
+
+    TextStyle bigger = style;
+    bigger.fontSize = 36;
+    EXPECT_NEAR(measureText("Play", bigger).width, shortLine.width * 2, shortLine.width * 0.1);
+
+    TextStyle fixed = wrapped;
+    fixed.fixedHeight = 30;
+    EXPECT_EQ(measureText("Play against a friend", fixed).height, 30);
+}
+
+TEST_F(RenderText, DrawsInItsColourAtTheAlignmentAskedFor) {
+    Stage& stage = makeStage(200, 40, 400, 80);
+    TextStyle style;
+    style.fontSize = 20;
+    style.wrapWidth = 200;
+    auto& text = stage.root().add<Text>("Hi", style);
+    text.setPosition(100, 20);
+    text.setColor(Color{1, 0, 0, 1});
+    struct Case {
+        TextAlign align;
+        int inkFrom, inkTo;  // columns the ink must stay in
+    } cases[] = {{TextAlign::Left, 0, 100}, {TextAlign::Center, 150, 250}, {TextAlign::Right, 300, 400}};
+    for (const auto& c : cases) {
+        style.align = c.align;
+        text.setStyle(style);
+        render();
+        const auto [first, last] = inkColumns(0, 80);
+        SCOPED_TRACE(static_cast<int>(c.align));
+        ASSERT_GE(first, 0) << "no text drawn";
+        EXPECT_GE(first, c.inkFrom);
+        EXPECT_LT(last, c.inkTo);
+        EXPECT_EQ(at(first, 40).g, 0);  // red, not white
+    }
+}
+
+TEST_F(RenderText, ChangedTextIsDrawnAnew) {
+    Stage& stage = makeStage(200, 40, 200, 40);
+    TextStyle style;
+    style.fontSize = 20;
+    auto& text = stage.root().add<Text>("i", style);
+    text.setAnchor(0, 0.5);
+    text.setPosition(2, 20);
+    render();
+    const int narrow = inkColumns(0, 40).second;
+    text.setText("iiiiiiiiii");
+    render();
+    const int wide = inkColumns(0, 40).second;
+    EXPECT_GT(wide, narrow + 20);
+}
+
+TEST_F(RenderText, FixedHeightClipsTheBlock) {
+    Stage& stage = makeStage(100, 100, 100, 100);
+    TextStyle style;
+    style.fontSize = 16;
+    style.wrapWidth = 100;
+    style.fixedHeight = 20;
+    auto& text = stage.root().add<Text>("one two three four five six seven eight nine ten", style);
+    text.setAnchor(0, 0);
+    text.setPosition(0, 0);
+    render();
+    EXPECT_GE(inkColumns(0, 20).first, 0);
+    EXPECT_LT(inkColumns(22, 100).first, 0);
+}
+
+TEST(AppFonts, AppFontNamesResolveThroughTheShippedConfiguration) {
+    const std::filesystem::path source = WICKORA_SOURCE_DIR;
+    if (!std::filesystem::exists(source / "assets/fonts/fonts.conf")) GTEST_SKIP() << "no assets/fonts/fonts.conf";
+    const FontSetupResult first = configureFonts(source);
+    ASSERT_TRUE(first.ok) << first.message;
+    EXPECT_TRUE(first.appFontsLoaded);
+    const FontSetupResult again = configureFonts(source);
+    EXPECT_TRUE(again.ok);
+    EXPECT_TRUE(again.appFontsLoaded);
+
+    const std::string body = resolvedFontFamily("Ebrima");
+    const std::string digital = resolvedFontFamily("DS-Digital");
+    EXPECT_FALSE(body.empty());
+    EXPECT_FALSE(digital.empty());
+    EXPECT_NE(body, digital);
+    EXPECT_NE(resolvedFontFamily("Ebrima Nagreta"), "");
+    // Measurement uses the same faces: digits of the clock face differ from the body face.
+    TextStyle clock;
+    clock.font = "DS-Digital";
+    clock.fontSize = 32;
+    TextStyle plain = clock;
+    plain.font = "Ebrima";
+    EXPECT_NE(measureText("0123456789", clock).width, measureText("0123456789", plain).width);
+}
+
+TEST(AppFonts, AResourceFolderWithoutAFontFileChangesNothing) {
+    const FontSetupResult r = configureFonts(std::filesystem::temp_directory_path() / "no-such-app-folder");
+    EXPECT_TRUE(r.ok);
+    EXPECT_FALSE(r.appFontsLoaded);
+}
+
+}  // namespace
+}  // namespace tessel::testing
