@@ -1,0 +1,166 @@
+#include "platform/gtk/SdlAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cmath>
+
+namespace tessel::gtk {
+
+namespace {
+constexpr double kSilentSoundMs = 1000;  // nominal length of a sound nothing can decode
+
+int mixVolume(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * MIX_MAX_VOLUME)); }
+}  // namespace
+
+SdlAudio::SdlAudio(Runtime& runtime, const Directories& dirs) : runtime_(runtime), dirs_(dirs) {
+    runtime_.addPollable(this);
+}
+
+SdlAudio::~SdlAudio() {
+    runtime_.removePollable(this);
+    if (mixer_) {
+        Mix_HaltChannel(-1);
+        for (auto& [id, s] : sounds_)
+            if (s.chunk) Mix_FreeChunk(s.chunk);
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+void SdlAudio::open() {
+    if (!driver_.empty()) return;
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    // The machine's sound device first, then SDL's dummy output that plays into nothing.
+    for (const char* drv : {static_cast<const char*>(nullptr), "dummy"}) {
+        if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) continue;
+        if (drv) {
+            SDL_AudioQuit();
+            if (SDL_AudioInit(drv) != 0) continue;
+        }
+        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
+            Mix_AllocateChannels(kChannels);
+            mixer_ = true;
+            driver_ = drv ? drv : "sdl";
+            return;
+        }
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    driver_ = "silent";
+}
+
+SoundId SdlAudio::loadSound(const std::string& file, BaseDir baseDir) {
+    open();
+    auto path = dirs_.resolve(file, baseDir);
+    if (!path || !std::filesystem::exists(*path)) return SoundId{};
+    Sound s;
+    s.path = path->string();
+    if (mixer_) {
+        s.chunk = Mix_LoadWAV(s.path.c_str());
+        if (!s.chunk) return SoundId{};
+        int freq = 0, channels = 0;
+        Uint16 format = 0;
+        if (Mix_QuerySpec(&freq, &format, &channels) && freq > 0 && channels > 0) {
+            const double frameBytes = (SDL_AUDIO_BITSIZE(format) / 8.0) * channels;
+            s.durationMs = s.chunk->alen / frameBytes / freq * 1000.0;
+        }
+    } else {
+        s.durationMs = kSilentSoundMs;
+    }
+    sounds_[++lastSound_] = s;
+    return SoundId{lastSound_};
+}
+
+int SdlAudio::findFreeChannel() const {
+    for (int c = 1; c <= kChannels; ++c)
+        if (!channels_[static_cast<std::size_t>(c)].active) return c;
+    return 0;
+}
+
+int SdlAudio::play(SoundId sound, PlayOptions options) {
+    auto it = sounds_.find(sound.value);
+    if (it == sounds_.end()) return 0;
+    int c = options.channel == 0 ? findFreeChannel() : options.channel;
+    if (!valid(c)) return 0;
+    if (channels_[static_cast<std::size_t>(c)].active) finish(c, false);  // what played there stops
+    Channel& ch = channels_[static_cast<std::size_t>(c)];
+    if (mixer_) {
+        Mix_Volume(c - 1, mixVolume(ch.volume));
+        if (Mix_PlayChannel(c - 1, it->second.chunk, options.loops) < 0) return 0;
+    } else {
+        ch.endsAtMs = options.loops < 0 ? -1 : runtime_.nowMs() + it->second.durationMs * (options.loops + 1);
+    }
+    ch.active = true;
+    ch.paused = false;
+    ch.onComplete = std::move(options.onComplete);
+    return c;
+}
+
+void SdlAudio::finish(int c, bool completed) {
+    Channel& ch = channels_[static_cast<std::size_t>(c)];
+    if (!ch.active) return;
+    if (mixer_ && !completed) Mix_HaltChannel(c - 1);
+    ch.active = false;
+    ch.paused = false;
+    if (auto fn = std::move(ch.onComplete)) {
+        ch.onComplete = nullptr;
+        runtime_.defer([fn = std::move(fn), completed] { fn(completed); }, &life_);
+    }
+}
+
+void SdlAudio::stop(int channel) {
+    if (channel == 0) {
+        for (int c = 1; c <= kChannels; ++c) finish(c, false);
+    } else if (valid(channel)) {
+        finish(channel, false);
+    }
+}
+
+void SdlAudio::pause(int channel) {
+    for (int c = 1; c <= kChannels; ++c) {
+        if ((channel != 0 && c != channel) || !channels_[static_cast<std::size_t>(c)].active) continue;
+        channels_[static_cast<std::size_t>(c)].paused = true;
+        if (mixer_) Mix_Pause(c - 1);
+    }
+}
+
+void SdlAudio::resume(int channel) {
+    for (int c = 1; c <= kChannels; ++c) {
+        if ((channel != 0 && c != channel) || !channels_[static_cast<std::size_t>(c)].active) continue;
+        channels_[static_cast<std::size_t>(c)].paused = false;
+        if (mixer_) Mix_Resume(c - 1);
+    }
+}
+
+void SdlAudio::setVolume(int channel, double v) {
+    v = std::clamp(v, 0.0, 1.0);
+    if (channel == 0) {
+        channels_[0].volume = v;
+        if (mixer_) Mix_MasterVolume(mixVolume(v));
+    } else if (valid(channel)) {
+        channels_[static_cast<std::size_t>(channel)].volume = v;
+        if (mixer_) Mix_Volume(channel - 1, mixVolume(v));
+    }
+}
+
+double SdlAudio::volume(int channel) const {
+    if (channel < 0 || channel > kChannels) return 0;
+    return channels_[static_cast<std::size_t>(channel)].volume;
+}
+
+bool SdlAudio::isActive(int channel) const { return valid(channel) && channels_[static_cast<std::size_t>(channel)].active; }
+
+bool SdlAudio::isPaused(int channel) const { return valid(channel) && channels_[static_cast<std::size_t>(channel)].paused; }
+
+bool SdlAudio::poll() {
+    for (int c = 1; c <= kChannels; ++c) {
+        Channel& ch = channels_[static_cast<std::size_t>(c)];
+        if (!ch.active || ch.paused) continue;
+        const bool ended = mixer_ ? Mix_Playing(c - 1) == 0 : (ch.endsAtMs >= 0 && runtime_.nowMs() >= ch.endsAtMs);
+        if (ended) finish(c, true);
+    }
+    return false;
+}
+
+}  // namespace tessel::gtk

@@ -1,0 +1,68 @@
+#pragma once
+// Audio on numbered channels through SDL2_mixer (MP3, WAV, OGG). The device opens on first use;
+// when no sound device answers (a build machine), SDL's dummy driver plays in real time into
+// nothing, and when even that fails the channels only keep time, so the app behaves the same.
+//
+// Ends of sounds are noticed by polling each channel on the event loop (SDL's finished callback
+// runs on its audio thread and carries no context).
+#include <array>
+#include <map>
+#include <string>
+
+#include "core/Runtime.h"
+#include "services/Audio.h"
+#include "storage/Directories.h"
+
+struct Mix_Chunk;
+
+namespace tessel::gtk {
+
+class SdlAudio final : public Audio, public Pollable {
+public:
+    SdlAudio(Runtime& runtime, const Directories& dirs);
+    ~SdlAudio() override;
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    SoundId loadSound(const std::string& file, BaseDir baseDir) override;
+    int play(SoundId sound, PlayOptions options) override;
+    void stop(int channel) override;
+    void pause(int channel) override;
+    void resume(int channel) override;
+    void setVolume(int channel, double volume) override;
+    double volume(int channel) const override;
+    bool isActive(int channel) const override;
+    bool isPaused(int channel) const override;
+    int findFreeChannel() const override;
+
+    bool poll() override;
+    // "sdl", "dummy" or "silent" once opened; "" before the first use.
+    const std::string& driver() const { return driver_; }
+
+private:
+    struct Channel {
+        bool active = false, paused = false;
+        double volume = 1;
+        double endsAtMs = -1;  // silent mode: when the sound ends (-1: loops without end)
+        std::function<void(bool)> onComplete;
+    };
+    struct Sound {
+        std::string path;
+        Mix_Chunk* chunk = nullptr;
+        double durationMs = 1000;
+    };
+    void open();
+    bool valid(int channel) const { return channel >= 1 && channel <= kChannels; }
+    void finish(int channel, bool completed);
+
+    Runtime& runtime_;
+    const Directories& dirs_;
+    std::string driver_;
+    bool mixer_ = false;  // SDL_mixer is playing (sdl or dummy)
+    std::array<Channel, kChannels + 1> channels_{};  // 1-based; [0] is the master volume
+    std::map<int, Sound> sounds_;
+    int lastSound_ = 0;
+    Lifetime life_;
+};
+
+}  // namespace tessel::gtk

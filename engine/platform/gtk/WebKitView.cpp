@@ -1,0 +1,115 @@
+#include "platform/gtk/WebKitView.h"
+
+#include <algorithm>
+
+namespace tessel::gtk {
+
+namespace {
+UrlRequestEvent::Type typeOf(WebKitNavigationAction* a) {
+    switch (webkit_navigation_action_get_navigation_type(a)) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return UrlRequestEvent::Type::Link;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return UrlRequestEvent::Type::Form;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return UrlRequestEvent::Type::History;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD: return UrlRequestEvent::Type::Reload;
+    default: return UrlRequestEvent::Type::Other;
+    }
+}
+}  // namespace
+
+WebKitView::WebKitView(Runtime& runtime, std::weak_ptr<WidgetLayer> layer, WebKitWebContext* context,
+                       double x, double y, double w, double h)
+    : runtime_(runtime), layer_(std::move(layer)), x_(x), y_(y), w_(w), h_(h) {
+    view_ = webkit_web_view_new_with_context(context);
+    g_object_ref_sink(view_);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecide), this);
+    if (auto l = layer_.lock()) l->place(view_, x_, y_, w_, h_);
+    gtk_widget_show(view_);
+}
+
+WebKitView::~WebKitView() { remove(); }
+
+void WebKitView::remove() {
+    if (!view_) return;
+    for (WebKitPolicyDecision* d : pending_) {
+        webkit_policy_decision_ignore(d);
+        g_object_unref(d);
+    }
+    pending_.clear();
+    g_signal_handlers_disconnect_by_data(view_, this);
+    webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(view_));
+    if (!layer_.expired()) gtk_widget_destroy(view_);
+    g_object_unref(view_);
+    view_ = nullptr;
+    life_.reset();
+    listener_ = nullptr;
+}
+
+void WebKitView::load(const std::string& url) {
+    if (!view_) return;
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), url.c_str());  // decide-policy asks first
+}
+
+std::string WebKitView::currentUrl() const { return current_; }
+
+WebViewInfo WebKitView::info() const {
+    WebViewInfo v;
+    v.url = current_;
+    v.requested = requested_;
+    v.x = x_;
+    v.y = y_;
+    v.w = w_;
+    v.h = h_;
+    return v;
+}
+
+gboolean WebKitView::onDecide(WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType type,
+                              gpointer data) {
+    auto* self = static_cast<WebKitView*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;  // WebKit's own handling
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(d));
+    WebKitURIRequest* req = webkit_navigation_action_get_request(action);
+    UrlRequestEvent e;
+    e.url = webkit_uri_request_get_uri(req) ? webkit_uri_request_get_uri(req) : "";
+    e.type = typeOf(action);
+    self->requested_.push_back(e.url);
+
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        // A page asking for a new window: the phone's web view loads it in place, asked as usual.
+        webkit_policy_decision_ignore(d);
+        self->runtime_.defer([self, url = e.url] { self->load(url); }, &self->life_);
+        return TRUE;
+    }
+    g_object_ref(d);
+    self->pending_.push_back(d);
+    self->runtime_.defer(
+        [self, d, e] {
+            bool allow = true;
+            if (self->listener_) {
+                auto fn = self->listener_;
+                auto alive = self->life_.token();  // the listener may remove or drop the view
+                self->runtime_.runGuarded("web view", [&] { allow = fn(e); });
+                if (alive.expired()) return;
+            }
+            self->answer(d, allow);
+        },
+        &self->life_);
+    return TRUE;
+}
+
+void WebKitView::answer(WebKitPolicyDecision* d, bool allow) {
+    auto it = std::find(pending_.begin(), pending_.end(), d);
+    if (it == pending_.end()) return;  // answered already (the view was removed meanwhile)
+    pending_.erase(it);
+    if (allow) {
+        auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(d));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (uri) current_ = uri;
+        webkit_policy_decision_use(d);
+    } else {
+        webkit_policy_decision_ignore(d);
+    }
+    g_object_unref(d);
+}
+
+}  // namespace tessel::gtk

@@ -1,0 +1,52 @@
+// The simulator's launch to its first frame: an engine on the GTK platform with a small scene
+// (gradient, texts, a picture), which prints "first-frame" and leaves once the window drew it.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "Engine.h"
+#include "display/Image.h"
+#include "display/Shapes.h"
+#include "display/Text.h"
+#include "platform/gtk/GtkPlatform.h"
+#include "scene/SceneManager.h"
+
+namespace {
+using namespace tessel;
+
+struct FirstScene final : Scene {
+    explicit FirstScene(Engine& e) : engine(e) {}
+    void create(const SceneEvent&) override {
+        const double w = engine.stage().contentWidth(), h = engine.stage().contentHeight();
+        auto& bg = view().add<Rect>(w, h);
+        bg.setPosition(w / 2, h / 2);
+        bg.setFill(Gradient{Color::rgb255(20, 60, 40), Color::rgb255(40, 120, 80), GradientDirection::Down});
+        view().add<Text>("Wickora", TextStyle{.fontSize = 32, .align = TextAlign::Center}).setPosition(w / 2, 60);
+        view().add<Image>(engine.stage().directories(), "sim/demo/wicket.png").setPosition(w / 2, 200);
+    }
+    Engine& engine;
+};
+}  // namespace
+
+int main() {
+    const auto data = std::filesystem::temp_directory_path() / ("wickora-first-frame-" + std::to_string(::getpid()));
+    RealClock clock;
+    EngineConfig config;
+    config.resourceDir = WICKORA_SOURCE_DIR;
+    config.dataDir = data;
+    gtk::GtkOptions options;
+    options.useKeyring = false;
+    options.echoLog = false;
+    Engine engine(clock, std::move(config), gtk::GtkPlatform::factory(options));
+    engine.scenes().registerScene("First", [&engine] { return std::make_unique<FirstScene>(engine); });
+    engine.scenes().gotoScene("First");
+    auto* platform = gtk::GtkPlatform::of(engine);
+    // The scene change lands on the next step: the first frame shown is the scene's.
+    while (platform->firstFrameMs() < 0) platform->pump(1);
+    std::printf("first-frame %.1f\n", platform->firstFrameMs());
+    std::fflush(stdout);
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+    _exit(0);
+}
