@@ -20,6 +20,7 @@ const { facebookStandIn } = require('./standins/facebook');
 const { twitterStandIn } = require('./standins/twitter');
 const { pagesStandIn } = require('./standins/pages');
 const { registerCloud } = require('./cloud');
+const { plainPicture } = require('./cloud/users');
 
 const PROTECTED_USER_FIELDS = ['email', 'authData', 'deviceToken', 'installationId', 'userDevice', 'friends'];
 
@@ -105,6 +106,12 @@ async function main() {
   // Healthy only once seeded, so "scripts/backend up" returns with a usable world.
   let ready = false;
   app.get('/1/health', (req, res) => res.status(ready ? 200 : 503).json({ status: ready ? 'ok' : 'initialized' }));
+  // Picture records arrive tagged {__type: "Object"}, which Parse's schema check refuses on
+  // the log-in path (no trigger runs there); they are stored as plain records.
+  app.use('/1/users', express.json({ limit: '1mb' }), (req, res, next) => {
+    if (req.body && typeof req.body === 'object' && req.body.image) req.body.image = plainPicture(req.body.image);
+    next();
+  });
   app.use('/1', parse.app);
 
   const server = http.createServer(app);
