@@ -18,11 +18,11 @@
 namespace tessel::headless {
 
 struct HarnessOptions {
-    std::filesystem::path resourceDir;  // the folder holding assets/
-    std::filesystem::path dataDir;      // empty: a fresh temporary folder, removed afterwards
-    DeviceFacts device;
+    std::filesystem::path resourceDir{};  // the folder holding assets/
+    std::filesystem::path dataDir{};      // empty: a fresh temporary folder, removed afterwards
+    DeviceFacts device{};
     double contentWidth = 320;
-    HeadlessOptions headless;
+    HeadlessOptions headless{};
 };
 
 class HeadlessHarness {

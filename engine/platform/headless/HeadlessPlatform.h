@@ -48,9 +48,9 @@ struct HeadlessOptions {
     std::vector<std::string> shareServices = {"share", "twitter", "facebook", "mail"};
     // Facebook log-in: a fixed token, else a test person logged in at the stand-in address,
     // else the log-in is cancelled. Graph requests go to facebookUrl (empty: they fail).
-    std::string facebookToken;
-    std::string facebookTestPerson;
-    std::string facebookUrl;
+    std::string facebookToken{};
+    std::string facebookTestPerson{};
+    std::string facebookUrl{};
     bool echoLog = false;          // copy diagnostic lines to stderr
 };
 

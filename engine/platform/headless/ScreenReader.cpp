@@ -72,7 +72,12 @@ void nodeText(const nlohmann::json& n, int depth, std::ostringstream& out) {
     if (n.contains("name")) out << " name=" << n["name"].get<std::string>();
     if (n.contains("text")) out << " " << nlohmann::json(n["text"]).dump();
     auto& b = n["bounds"];
-    out << " [" << b["x"] << "," << b["y"] << " " << b["w"] << "x" << b["h"] << "]";
+    auto num = [](const nlohmann::json& v) {
+        std::ostringstream s;
+        s << v.get<double>();  // 60 rather than 60.0
+        return s.str();
+    };
+    out << " [" << num(b["x"]) << "," << num(b["y"]) << " " << num(b["w"]) << "x" << num(b["h"]) << "]";
     if (n.contains("hidden")) out << " hidden";
     out << '\n';
     if (n.contains("children"))
