@@ -1,0 +1,50 @@
+#pragma once
+// The server functions the game rules live in, called by name through parse.run. The result
+// is read from the response record's response.result.
+#include <string>
+
+#include "utilities/restlink.h"
+
+namespace wickora::cloud {
+
+inline constexpr const char* kGetFiveQuestions = "getFiveQuestions";
+inline constexpr const char* kJoinRandomNewGame = "joinRandomNewGame";
+inline constexpr const char* kMatchOrDelete = "matchOrDelete";
+inline constexpr const char* kCreateChallengeMatch = "createChallengeMatch";
+inline constexpr const char* kJoinChallengeMatch = "joinChallengeMatch";
+inline constexpr const char* kGetMatch = "getMatch";
+inline constexpr const char* kSetMyScore = "setMyScore";
+inline constexpr const char* kDeleteMatch = "deleteMatch";
+inline constexpr const char* kGetMyMatches = "getMyMatches";
+inline constexpr const char* kGetMyFriends = "getMyFriends";
+inline constexpr const char* kAddFriend = "addFriend";
+inline constexpr const char* kDeleteFriend = "deleteFriend";
+inline constexpr const char* kSearchUser = "searchUser";
+inline constexpr const char* kSignOutUser = "signOutUser";
+
+// The categories: "Questions" (offered as "ICCWorldCup") and "IPL".
+inline constexpr const char* kCategoryWorldCup = "Questions";
+inline constexpr const char* kCategoryIpl = "IPL";
+
+// response.result of a record, or null.
+const Json& resultOf(const Json& record);
+
+RequestId getFiveQuestions(RestClient& parse, const std::string& category, ParseCallback cb);
+RequestId joinRandomNewGame(RestClient& parse, const std::string& categoryName, ParseCallback cb);
+RequestId matchOrDelete(RestClient& parse, const std::string& matchId, bool isCancel, ParseCallback cb);
+RequestId createChallengeMatch(RestClient& parse, const std::string& categoryName, const std::string& player2Id,
+                               ParseCallback cb);
+RequestId joinChallengeMatch(RestClient& parse, const std::string& matchId, ParseCallback cb);
+RequestId getMatch(RestClient& parse, const std::string& matchId, ParseCallback cb);
+// matchScore: the decimal text of the total score.
+RequestId setMyScore(RestClient& parse, const std::string& matchId, const std::string& matchScore, ParseCallback cb);
+RequestId deleteMatch(RestClient& parse, const std::string& matchId, int tMatches, ParseCallback cb);
+RequestId getMyMatches(RestClient& parse, ParseCallback cb);
+RequestId getMyFriends(RestClient& parse, ParseCallback cb);
+RequestId addFriend(RestClient& parse, const std::string& friendId, ParseCallback cb);
+RequestId deleteFriend(RestClient& parse, const std::string& friendId, ParseCallback cb);
+RequestId searchUser(RestClient& parse, const std::string& searchQuery, ParseCallback cb);
+// installationId: the device's installation, or the empty text.
+RequestId signOutUser(RestClient& parse, const std::string& installationId, ParseCallback cb);
+
+}  // namespace wickora::cloud

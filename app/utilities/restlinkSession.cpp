@@ -1,0 +1,219 @@
+// The session store: the signed-in player's identity in the store "parse", written through at
+// every change; the session token lives only in the protected credential storage.
+#include "scene/SceneManager.h"
+#include "utilities/restlink.h"
+
+namespace wickora {
+
+namespace {
+
+std::optional<std::string> textIn(const tessel::KeyValueStore& store, const char* key) {
+    auto v = store.get(key);
+    if (v.is_string()) return v.get<std::string>();
+    return std::nullopt;
+}
+
+std::optional<Json> jsonIn(const tessel::KeyValueStore& store, const char* key) {
+    auto v = store.get(key);
+    if (v.is_null()) return std::nullopt;
+    return v;
+}
+
+std::optional<int> intIn(const tessel::KeyValueStore& store, const char* key) {
+    auto v = store.get(key);
+    if (v.is_number()) return static_cast<int>(v.get<double>());
+    return std::nullopt;
+}
+
+}  // namespace
+
+void RestClient::restoreSession() {
+    auto& credentials = engine_.platform().credentials();
+    sessionToken = credentials.get(kSessionTokenCredential);
+    // Older versions kept the token in the store: move it into the protected storage, and only
+    // drop it from the store once it is safely there.
+    if (auto old = textIn(store_, "sessionToken")) {
+        if (!sessionToken) {
+            if (credentials.set(kSessionTokenCredential, *old)) {
+                sessionToken = old;
+                store_.erase("sessionToken");
+            } else {
+                sessionToken = old;
+                log("parse: the session token could not be moved to the protected storage yet");
+            }
+        } else {
+            store_.erase("sessionToken");
+        }
+    }
+    userId = textIn(store_, "userId");
+    installationId = textIn(store_, "installationId");
+    name = textIn(store_, "name");
+    username = textIn(store_, "username");
+    userEmail = textIn(store_, "userEmail");
+    userCountry = textIn(store_, "userCountry");
+    image = jsonIn(store_, "image");
+    photoTag = intIn(store_, "userPhotoTag");
+    userMultiplier = jsonIn(store_, "userMultiplier");
+}
+
+void RestClient::writeText(const char* key, const std::optional<std::string>& value) {
+    if (value) {
+        store_.set(key, *value);
+    } else {
+        store_.erase(key);
+    }
+}
+
+void RestClient::writeJson(const char* key, const std::optional<Json>& value) {
+    if (value && !value->is_null()) {
+        store_.set(key, *value);
+    } else {
+        store_.erase(key);
+    }
+}
+
+std::optional<std::string> RestClient::setSessionToken(std::optional<std::string> token) {
+    sessionToken = std::move(token);
+    auto& credentials = engine_.platform().credentials();
+    bool ok = sessionToken ? credentials.set(kSessionTokenCredential, *sessionToken)
+                           : credentials.remove(kSessionTokenCredential);
+    if (!ok) log("parse: the protected credential storage could not be written");
+    return sessionToken;
+}
+
+std::optional<std::string> RestClient::setUserId(std::optional<std::string> v) {
+    userId = std::move(v);
+    writeText("userId", userId);
+    return userId;
+}
+std::optional<std::string> RestClient::setInstallationId(std::optional<std::string> v) {
+    installationId = std::move(v);
+    writeText("installationId", installationId);
+    return installationId;
+}
+std::optional<std::string> RestClient::setName(std::optional<std::string> v) {
+    name = std::move(v);
+    writeText("name", name);
+    return name;
+}
+std::optional<std::string> RestClient::setUsername(std::optional<std::string> v) {
+    username = std::move(v);
+    writeText("username", username);
+    return username;
+}
+std::optional<std::string> RestClient::setUserEmail(std::optional<std::string> v) {
+    userEmail = std::move(v);
+    writeText("userEmail", userEmail);
+    return userEmail;
+}
+std::optional<std::string> RestClient::setUserCountry(std::optional<std::string> v) {
+    userCountry = std::move(v);
+    writeText("userCountry", userCountry);
+    return userCountry;
+}
+void RestClient::setUserImage(std::optional<Json> v) {
+    image = (v && v->is_null()) ? std::nullopt : std::move(v);
+    writeJson("image", image);
+}
+void RestClient::setUserPhotoTag(std::optional<int> v) {
+    photoTag = v;
+    writeJson("userPhotoTag", photoTag ? std::optional<Json>(*photoTag) : std::nullopt);
+}
+void RestClient::setUserMultiplier(std::optional<Json> v) {
+    userMultiplier = (v && v->is_null()) ? std::nullopt : std::move(v);
+    writeJson("userMultiplier", userMultiplier);
+}
+
+bool RestClient::isUserLogin() const {
+    // getUsername never gives nothing ("Guest"), so this is: a token and a user id are held.
+    return getSessionToken().has_value() && getUserId().has_value() && !getUsername().empty();
+}
+
+bool RestClient::isGuestUserAlert() {
+    if (!isGuestUser()) return false;
+    tessel::SceneOptions options;
+    options.effect = tessel::SceneEffect::Fade;
+    options.timeMs = 250;
+    engine_.scenes().gotoScene("LoginScene", options);
+    return true;
+}
+
+void RestClient::saveUserCredentials(const Credentials& c) {
+    setSessionToken(c.sessionToken);
+    setUserId(c.userObjId);
+    setUsername(c.userName);
+    setName(c.name);
+    setUserEmail(c.email);
+    setUserCountry(c.countryName);
+    setUserImage(c.userImage);
+    setUserPhotoTag(c.userPhotoTag);
+    setUserMultiplier(c.multiplier);
+}
+
+void RestClient::deleteUserCredentials() {
+    setSessionToken(std::nullopt);
+    setUserId(std::nullopt);
+    setUsername(std::nullopt);
+    setName(std::nullopt);
+    setUserCountry(std::nullopt);
+    setUserEmail(std::nullopt);
+    setUserImage(std::nullopt);
+    setUserPhotoTag(std::nullopt);
+    setUserMultiplier(std::nullopt);
+}
+
+namespace {
+
+bool hasAll(const Json& params, std::initializer_list<const char*> keys) {
+    if (!params.is_object()) return false;
+    for (const char* k : keys) {
+        if (!params.contains(k) || params.at(k).is_null()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+RequestId RestClient::linkWithFacebook(const Json& params, ParseCallback callback) {
+    if (!hasAll(params, {"id", "access_token", "expiration_date"})) {
+        log("parse.linkWithFacebook needs params with id, access_token and expiration_date");
+        return kNotSent;
+    }
+    if (!userId) {
+        log("parse.linkWithFacebook needs a signed-in user to link to");
+        return kNotSent;
+    }
+    Json body{{"facebook_id", params.at("id")},
+              {"name", params.value("name", Json(nullptr))},
+              {"authData",
+               {{"facebook",
+                 {{"id", params.at("id")},
+                  {"access_token", params.at("access_token")},
+                  {"expiration_date", params.at("expiration_date")}}}}}};
+    return updateUser(*userId, body, std::move(callback));
+}
+
+RequestId RestClient::linkWithTwitter(const Json& params, ParseCallback callback) {
+    if (!hasAll(params, {"id", "screenName", "consumerKey", "consumerSecret", "authToken", "authTokenSecret"})) {
+        log("parse.linkWithTwitter needs params with id, screenName, consumerKey, consumerSecret, authToken and "
+            "authTokenSecret");
+        return kNotSent;
+    }
+    if (!userId) {
+        log("parse.linkWithTwitter needs a signed-in user to link to");
+        return kNotSent;
+    }
+    Json body{{"twitter_id", params.at("id")},
+              {"name", params.value("name", Json(nullptr))},
+              {"authData",
+               {{"twitter",
+                 {{"id", params.at("id")},
+                  {"screen_name", params.at("screenName")},
+                  {"consumer_key", params.at("consumerKey")},
+                  {"consumer_secret", params.at("consumerSecret")},
+                  {"auth_token", params.at("authToken")},
+                  {"auth_token_secret", params.at("authTokenSecret")}}}}}};
+    return updateUser(*userId, body, std::move(callback));
+}
+
+}  // namespace wickora
