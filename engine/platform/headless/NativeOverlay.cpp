@@ -5,6 +5,8 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include "render/FontSystem.h"
+
 namespace tessel::headless {
 
 namespace {
@@ -18,9 +20,10 @@ struct Style {
     double wrapWidth = 0;  // 0: one line
 };
 
-// A Pango layout in the current (content unit) coordinates.
-PangoLayout* makeLayout(cairo_t* cr, const std::string& text, const Style& s) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
+// A layout in content units, on the renderer's shared font configuration (so the app's font
+// names resolve as they do on the stage).
+PangoLayout* makeLayout(cairo_t*, const std::string& text, const Style& s) {
+    PangoLayout* layout = pango_layout_new(fontsystem::context());
     PangoFontDescription* font = pango_font_description_from_string(s.family);
     pango_font_description_set_absolute_size(font, s.size * PANGO_SCALE);
     if (s.bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
