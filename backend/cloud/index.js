@@ -4,6 +4,8 @@ const modules = [require('./users'), require('./questions'), require('./matches'
 
 function registerCloud(ctx) {
   for (const m of modules) m.register(ctx);
+  // The cheapest round trip through the function router: the benchmark's baseline.
+  ctx.Parse.Cloud.define('ping', () => true);
 }
 
 module.exports = { registerCloud };
