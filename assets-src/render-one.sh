@@ -2,6 +2,7 @@
 # Renders one job line of jobs.tsv at 1x, @2x and @4x and compresses the result.
 # Usage: render-one.sh "svg<TAB>png-base<TAB>w<TAB>h<TAB>kind"
 set -euo pipefail
+export OMP_NUM_THREADS=1  # the jobs already run in parallel; pngquant's own threads only spin
 IFS=$'\t' read -r svg base w h kind <<<"$1"
 mkdir -p "$(dirname "$base")"
 for scale in 1 2 4; do
@@ -12,7 +13,7 @@ for scale in 1 2 4; do
   case "$kind" in
     mask)
       # masks are true 8-bit grey: white shows, black hides
-      convert "$raw" -background black -alpha remove -colorspace Gray -depth 8 -define png:color-type=0 "$out"
+      convert "$raw" -strip -background black -alpha remove -colorspace Gray -depth 8 -define png:color-type=0 "$out"
       rm -f "$raw" ;;
     *)
       # palette quantisation keeps the set small; fall back to lossless when it would hurt

@@ -2,6 +2,7 @@
 # Synthesises the app's sounds with sox and encodes them with lame.
 # Usage: sounds.sh WORK_DIR OUT_DIR
 set -euo pipefail
+export SOX_OPTS=-R   # pluck and noise use a fixed seed, so the files come out the same each run
 work=$1/sounds
 out=$(mkdir -p "$2" && cd "$2" && pwd)
 rm -rf "$work"

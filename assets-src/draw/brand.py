@@ -39,9 +39,9 @@ def splash_logo():
 
 def top_logo():
     w, h = 42, 33
-    body = (_bat(10, 1, 30, -30, 7) + _bat(32, 1, 30, 30, 7) + stumps(15, 3, 12, 24)
-            + ball(21, 19, 10) + text(21, 32, "WICKORA", 6.2, weight=800,
-                                      extra='stroke="#000" stroke-width="0.8" paint-order="stroke"'))
+    body = (f'<circle cx="21" cy="16.5" r="16" fill="url(#burst)"/>'
+            + _bat(9, 1.5, 31, -34, 7.5) + _bat(33, 1.5, 31, 34, 7.5) + stumps(14.5, 2, 13, 27)
+            + ball(21, 19.5, 10.5))
     return doc(w, h, f'<g filter="url(#drop)">{body}</g>', _logo_defs().replace('dy="2"', 'dy="0.6"'))
 
 

@@ -102,7 +102,16 @@ def main(repo, work, flag_root):
         add(path, w, h, draw(), kind="mask")
     for name, code in flags.COUNTRIES + [("None", None)]:
         add(FLAG_DIR + name + ".png", flags.SIZE, flags.SIZE, flags.badge(name, code, flag_root), kind="flag")
-    add(SPRITE, spinner.SHEET_W, spinner.SHEET_H, spinner.sheet(), kind="sheet")
+    # The sheet is put together from frames rendered one by one (spinner-sheet.sh): much faster
+    # than rendering one large drawing.
+    manifest[SPRITE] = {"w": spinner.SHEET_W, "h": spinner.SHEET_H}
+    frame_dir = os.path.join(work, "spinner")
+    os.makedirs(frame_dir, exist_ok=True)
+    with open(os.path.join(frame_dir, "frames.tsv"), "w", encoding="utf-8") as f:
+        for rect in spinner.frame_rects():
+            with open(os.path.join(frame_dir, rect["name"] + ".svg"), "w", encoding="utf-8") as g:
+                g.write(spinner.frame_svg(rect["name"]))
+            f.write(f'{rect["name"]}\t{rect["x"]}\t{rect["y"]}\n')
 
     with open(os.path.join(work, "jobs.tsv"), "w", encoding="utf-8") as f:
         f.write("\n".join(jobs) + "\n")

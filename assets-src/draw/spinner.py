@@ -50,13 +50,10 @@ def _mix(a, b, t):
     return "#%02x%02x%02x" % tuple(int(x + (y - x) * t) for x, y in zip(ca, cb))
 
 
-def sheet():
+def frame_svg(name):
+    """One frame: frame "n" shows the turn (n - 1) / 88."""
     half = FRAME / 2
     r = 36
-    frame = _tail(half, half, r) + ball(half, half - r, 10.5)
-    body = ""
-    for rect in frame_rects():
-        turn = (int(rect["name"]) - 1) * 360.0 / FRAMES
-        body += (f'<g transform="translate({rect["x"]} {rect["y"]})">'
-                 f'<g transform="rotate({turn:.4f} {half} {half})">{frame}</g></g>')
-    return doc(SHEET_W, SHEET_H, body, ball_defs())
+    turn = (int(name) - 1) * 360.0 / FRAMES
+    body = f'<g transform="rotate({turn:.4f} {half} {half})">{_tail(half, half, r)}{ball(half, half - r, 10.5)}</g>'
+    return doc(FRAME, FRAME, body, ball_defs())
