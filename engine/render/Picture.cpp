@@ -169,7 +169,7 @@ SurfaceRef luminanceMask(cairo_surface_t* picture) {
 SurfaceRef resampled(cairo_surface_t* picture, int w, int h) {
     const int pw = cairo_image_surface_get_width(picture);
     const int ph = cairo_image_surface_get_height(picture);
-    SurfaceRef out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+    SurfaceRef out(cairo_image_surface_create(cairo_image_surface_get_format(picture), w, h));
     cairo_t* cr = cairo_create(out.get());
     cairo_scale(cr, static_cast<double>(w) / pw, static_cast<double>(h) / ph);
     cairo_set_source_surface(cr, picture, 0, 0);

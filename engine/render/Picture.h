@@ -46,7 +46,7 @@ int wantedVariant(double scale);
 // The picture's luminance as coverage (A8): white shows, black and transparent hide.
 SurfaceRef luminanceMask(cairo_surface_t* picture);
 
-// A copy of the picture resampled to w x h pixels with a good filter.
+// A copy of the picture (or coverage) resampled to w x h pixels with a good filter, same format.
 SurfaceRef resampled(cairo_surface_t* picture, int w, int h);
 
 }  // namespace tessel::render

@@ -28,6 +28,7 @@ std::size_t PictureCache::Entry::bytes() const {
     add(picture.surface);
     add(mask);
     for (const auto& [size, copy] : sized) add(copy.surface);
+    for (const auto& [size, copy] : sizedMasks) add(copy.surface);
     return n;
 }
 
@@ -114,14 +115,26 @@ cairo_surface_t* PictureCache::mask(const std::string& path1x, double scale, con
     return e->mask.get();
 }
 
-cairo_surface_t* PictureCache::resampledCopy(const std::string& path1x, double scale, int w, int h) {
-    Entry* e = current(path1x, scale);
-    if (!e || w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide) return nullptr;
-    Sized& s = e->sized[{w, h}];
+cairo_surface_t* PictureCache::steadyCopy(std::map<std::pair<int, int>, Sized>& copies, cairo_surface_t* from, int w,
+                                          int h) {
+    if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide) return nullptr;
+    Sized& s = copies[{w, h}];
     if (s.firstAsked == 0) s.firstAsked = frame_;
     s.used = frame_;
-    if (!s.surface && s.firstAsked < frame_) s.surface = resampled(e->picture.surface.get(), w, h);
+    if (!s.surface && s.firstAsked < frame_) s.surface = resampled(from, w, h);
     return s.surface.get();
+}
+
+cairo_surface_t* PictureCache::resampledCopy(const std::string& path1x, double scale, int w, int h) {
+    Entry* e = current(path1x, scale);
+    return e ? steadyCopy(e->sized, e->picture.surface.get(), w, h) : nullptr;
+}
+
+cairo_surface_t* PictureCache::resampledMask(const std::string& path1x, double scale, int w, int h) {
+    Entry* e = current(path1x, scale);
+    if (!e) return nullptr;
+    if (!e->mask) e->mask = luminanceMask(e->picture.surface.get());
+    return steadyCopy(e->sizedMasks, e->mask.get(), w, h);
 }
 
 void PictureCache::beginFrame() {
@@ -134,7 +147,9 @@ void PictureCache::evict() {
     std::size_t total = 0;
     for (auto it = entries_.begin(); it != entries_.end();) {
         Entry& e = it->second;
-        std::erase_if(e.sized, [&](const auto& kv) { return kv.second.used + 2 < frame_; });
+        auto stale = [&](const auto& kv) { return kv.second.used + 2 < frame_; };
+        std::erase_if(e.sized, stale);
+        std::erase_if(e.sizedMasks, stale);
         if (e.used < keepFrom) {
             it = entries_.erase(it);
         } else {

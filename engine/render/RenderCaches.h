@@ -37,6 +37,8 @@ public:
     // The picture resampled to exactly w x h pixels. Made only for a size asked for in two
     // frames running, so animated sizes do not fill the cache; null until then.
     cairo_surface_t* resampledCopy(const std::string& path1x, double scale, int w, int h);
+    // The same for the mask coverage of the picture.
+    cairo_surface_t* resampledMask(const std::string& path1x, double scale, int w, int h);
 
     void beginFrame();
     // Why the last failed picture failed.
@@ -61,10 +63,11 @@ private:
         Stamp stamp;
         std::uint64_t checked = 0, used = 0;
         SurfaceRef mask;
-        std::map<std::pair<int, int>, Sized> sized;
+        std::map<std::pair<int, int>, Sized> sized, sizedMasks;
         std::size_t bytes() const;
     };
     Entry* current(const std::string& path1x, double scale);
+    cairo_surface_t* steadyCopy(std::map<std::pair<int, int>, Sized>& copies, cairo_surface_t* from, int w, int h);
     void reload(Entry& e, const std::string& path1x, const std::string& variant, const Stamp& stamp);
     static Stamp stampOf(const std::string& path);
     void evict();

@@ -39,6 +39,12 @@ void roundedRectPath(cairo_t* cr, const Box& b, double radius) {
     cairo_close_path(cr);
 }
 
+// Positions within a rounding error of a whole pixel are taken as on it.
+double snapped(double v) {
+    const double r = std::round(v);
+    return std::abs(v - r) < 1e-3 ? r : v;
+}
+
 DeviceRect snappedOut(const DeviceRect& r) {
     return {std::floor(r.x0), std::floor(r.y0), std::ceil(r.x1), std::ceil(r.y1)};
 }
@@ -202,7 +208,24 @@ TreePainter::MaskPlacement TreePainter::placeMask(const DisplayObject& o, const 
     cairo_matrix_translate(&p.matrix, mask.x - w / 2, mask.y - h / 2);
     cairo_matrix_scale(&p.matrix, w / picture->pixelWidth, h / picture->pixelHeight);
     p.area = DeviceRect::of(p.matrix, 0, 0, picture->pixelWidth, picture->pixelHeight);
+    p.pixelWidth = picture->pixelWidth;
+    p.pixelHeight = picture->pixelHeight;
     p.state = MaskPlacement::Placed;
+    const cairo_matrix_t& d = p.matrix;
+    if (d.xy == 0 && d.yx == 0 && d.xx > 0 && d.yy > 0) {
+        // Upright: a coverage copy at the device size, laid pixel for pixel, costs a copy per frame
+        // instead of a filtered resampling.
+        const double x0 = snapped(d.x0), y0 = snapped(d.y0);
+        const int dw = static_cast<int>(std::lround(picture->pixelWidth * d.xx));
+        const int dh = static_cast<int>(std::lround(picture->pixelHeight * d.yy));
+        if (cairo_surface_t* copy = pictures_.resampledMask(path->string(), scale_, dw, dh)) {
+            p.surface = copy;
+            cairo_matrix_init_translate(&p.matrix, x0, y0);
+            p.area = {x0, y0, x0 + dw, y0 + dh};
+            p.pixelWidth = dw;
+            p.pixelHeight = dh;
+        }
+    }
     return p;
 }
 
@@ -232,8 +255,15 @@ void TreePainter::drawIsolated(const DisplayObject& o, const cairo_matrix_t& m) 
     cairo_pop_group_to_source(cr_);
     if (masked) {
         if (alpha < 1) cairo_push_group(cr_);
+        // Clipped to the mask's own rectangle so that its edge pixels can be padded outwards
+        // (no fading at the border) while everything outside still hides.
         cairo_set_matrix(cr_, &mask.matrix);
-        cairo_mask_surface(cr_, mask.surface, 0, 0);
+        cairo_rectangle(cr_, 0, 0, mask.pixelWidth, mask.pixelHeight);
+        cairo_clip(cr_);
+        cairo_pattern_t* coverage = cairo_pattern_create_for_surface(mask.surface);
+        cairo_pattern_set_extend(coverage, CAIRO_EXTEND_PAD);
+        cairo_mask(cr_, coverage);
+        cairo_pattern_destroy(coverage);
         if (alpha < 1) {
             cairo_pop_group_to_source(cr_);
             cairo_paint_with_alpha(cr_, alpha);
@@ -475,17 +505,19 @@ void TreePainter::drawSurfaceInBox(cairo_surface_t* s, double sw, double sh, dou
     const bool upright = m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0;
     if (upright) {
         const double dw = bw * m.xx, dh = bh * m.yy;
-        const double dx = std::round(m.xx * bx + m.x0), dy = std::round(m.yy * by + m.y0);
         cairo_surface_t* exact = nullptr;
         if (std::abs(dw - sw) < 0.5 && std::abs(dh - sh) < 0.5)
             exact = s;  // already one picture pixel per screen pixel
         else if (cacheKey)
             exact = pictures_.resampledCopy(*cacheKey, scale_, static_cast<int>(std::lround(dw)), static_cast<int>(std::lround(dh)));
         if (exact) {
-            // Pixel-aligned copy: the fastest path Cairo has.
+            // Laid pixel for pixel: a plain copy on whole pixels, a cheap interpolation between.
+            const double dx = snapped(m.xx * bx + m.x0), dy = snapped(m.yy * by + m.y0);
+            const bool whole = dx == std::round(dx) && dy == std::round(dy);
             cairo_identity_matrix(cr_);
             cairo_set_source_surface(cr_, exact, dx, dy);
-            cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_FAST);
+            cairo_pattern_set_filter(cairo_get_source(cr_), whole ? CAIRO_FILTER_FAST : CAIRO_FILTER_BILINEAR);
+            cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
             cairo_rectangle(cr_, dx, dy, std::round(dw), std::round(dh));
             if (alpha < 1) {
                 cairo_save(cr_);

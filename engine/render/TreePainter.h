@@ -48,6 +48,7 @@ private:
         enum State { Unreadable, HidesAll, Placed } state = Unreadable;
         cairo_surface_t* surface = nullptr;  // owned by the picture cache
         cairo_matrix_t matrix{};             // mask pixels -> device
+        int pixelWidth = 0, pixelHeight = 0;  // of surface
         DeviceRect area;
     };
     MaskPlacement placeMask(const DisplayObject& o, const cairo_matrix_t& m);

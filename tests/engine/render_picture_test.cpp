@@ -235,6 +235,41 @@ TEST_F(RenderPictures, MaskMovesWithTheObjectAndCombinesWithAlpha) {
     EXPECT_TRUE(near(at(2 * 30, 2 * 55), kBlack));
 }
 
+TEST_F(RenderPictures, LaterFramesFromCachedCopiesMatchTheFirst) {
+    // From the second frame on, shrunk pictures and masks are drawn from copies made for the
+    // screen size; they must land exactly where the first frame put them.
+    writePicture(resource("photo.png"), 90, 90, [](cairo_t* cr) {
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 0, 0, 1);
+        cairo_rectangle(cr, 0, 0, 45, 90);
+        cairo_fill(cr);
+    });
+    writeHalfMask(resource("masks/half.png"));
+    Stage& stage = makeStage(100, 100, 200, 200);
+    auto& photo = stage.root().add<Image>(dirs_, "photo.png", BaseDir::Resource, 30, 30);
+    photo.setPosition(25.3, 30);
+    auto& masked = stage.root().add<Group>();
+    masked.setPosition(70, 70);
+    auto& inner = masked.add<Image>(dirs_, "photo.png", BaseDir::Resource, 40, 40);
+    inner.setPosition(0, 0);
+    masked.setMask(Mask{"masks/half.png", BaseDir::Resource, 1.5, 1.5, 2, 0});
+    const PixelBuffer first = render();
+    for (int frame = 0; frame < 3; ++frame) {
+        const PixelBuffer& later = render();
+        int differing = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (!near(pixelAt(first.data.data(), first.stride, x, y), at(x, y), 40)) ++differing;
+        EXPECT_LT(differing, 40) << "frame " << frame + 2;  // edge pixels may round differently
+        (void)later;
+    }
+    EXPECT_TRUE(near(at(2 * 20, 2 * 30), kBlue));
+    EXPECT_TRUE(near(at(2 * 33, 2 * 30), kRed));
+    EXPECT_TRUE(near(at(2 * 62, 2 * 70), kBlue));   // masked group: left half of the mask
+    EXPECT_TRUE(near(at(2 * 78, 2 * 70), kBlack));  // right half of the mask hides
+}
+
 TEST_F(RenderPictures, RectFilledWithAPicture) {
     writePicture(resource("two.png"), 2, 1, [](cairo_t* cr) {
         cairo_set_source_rgb(cr, 1, 0, 0);
