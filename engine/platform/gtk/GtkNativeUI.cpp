@@ -13,6 +13,15 @@ bool isOpenableScheme(const std::string& url) {
     return false;
 }
 
+// Stands in when WebKit cannot be loaded: shows and loads nothing.
+class BlankWebView final : public WebView {
+public:
+    void load(const std::string&) override {}
+    void setListener(UrlRequestListener) override {}
+    void remove() override {}
+    std::string currentUrl() const override { return {}; }
+};
+
 template <class T>
 std::vector<T*> live(std::vector<std::weak_ptr<T>>& list) {
     std::erase_if(list, [](const auto& w) { auto p = w.lock(); return !p || p->isRemoved(); });
@@ -79,9 +88,14 @@ void GtkNativeUI::setKeyboardFocus(TextField* field) {
 }
 
 std::shared_ptr<WebView> GtkNativeUI::createWebView(double x, double y, double w, double h) {
+    std::string error;
+    if (!webkit_.open(error)) {
+        if (log) log("web view: " + error);
+        return std::make_shared<BlankWebView>();
+    }
     // Ephemeral: nothing of one run's browsing is kept on disk or shared between instances.
-    if (!webContext_) webContext_ = webkit_web_context_new_ephemeral();
-    auto v = std::make_shared<WebKitView>(runtime_, window_.layer(), webContext_, x, y, w, h);
+    if (!webContext_) webContext_ = webkit_.newEphemeralContext();
+    auto v = std::make_shared<WebKitView>(runtime_, window_.layer(), webkit_, webContext_, x, y, w, h);
     views_.push_back(v);
     return v;
 }

@@ -1,8 +1,6 @@
 #pragma once
 // NativeUI on real GTK widgets: alerts as modal dialogs, fields as entries, the web view as
 // WebKit, the activity indicator as a spinner; web and mail addresses go to the desktop.
-#include <webkit2/webkit2.h>
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +10,7 @@
 #include "platform/gtk/Dialogs.h"
 #include "platform/gtk/EntryField.h"
 #include "platform/gtk/SimWindow.h"
+#include "platform/gtk/WebKitLibrary.h"
 #include "platform/gtk/WebKitView.h"
 
 namespace tessel::gtk {
@@ -51,7 +50,8 @@ private:
     AlertId lastAlert_ = 0;
     mutable std::vector<std::weak_ptr<EntryField>> fields_;  // pruned as they go
     mutable std::vector<std::weak_ptr<WebKitView>> views_;
-    WebKitWebContext* webContext_ = nullptr;  // made with the first web view
+    WebKitLibrary webkit_;                    // opened with the first web view
+    WebKitWebContext* webContext_ = nullptr;
     std::vector<std::string> openedUrls_;
     Lifetime life_;
 };

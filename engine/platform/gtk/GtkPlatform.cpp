@@ -52,7 +52,8 @@ GtkPlatform::Impl::Impl(Engine& e, GtkOptions o) : engine(e), options(std::move(
     dialogs = std::make_unique<DialogHost>(engine.runtime(), window->toplevel());
     ui = std::make_unique<GtkNativeUI>(engine.runtime(), *window, *dialogs, options.title, options.launchUrls);
     ui->log = [this](const std::string& line) { addLog(line); };
-    audio = std::make_unique<SdlAudio>(engine.runtime(), engine.directories());
+    audio = std::make_unique<SdlAudio>(engine.runtime(), engine.directories(),
+                                       [this](const std::string& line) { addLog(line); });
 
     RelayPush::Hooks ph;
     ph.badgeChanged = [this](int) { updateTitle(); };

@@ -1,8 +1,5 @@
 #include "platform/gtk/SdlAudio.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
 #include <cmath>
 
 namespace tessel::gtk {
@@ -13,40 +10,47 @@ constexpr double kSilentSoundMs = 1000;  // nominal length of a sound nothing ca
 int mixVolume(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * MIX_MAX_VOLUME)); }
 }  // namespace
 
-SdlAudio::SdlAudio(Runtime& runtime, const Directories& dirs) : runtime_(runtime), dirs_(dirs) {
+SdlAudio::SdlAudio(Runtime& runtime, const Directories& dirs, std::function<void(const std::string&)> log)
+    : runtime_(runtime), dirs_(dirs), log_(std::move(log)) {
     runtime_.addPollable(this);
 }
 
 SdlAudio::~SdlAudio() {
     runtime_.removePollable(this);
     if (mixer_) {
-        Mix_HaltChannel(-1);
+        sdl_.haltChannel(-1);
         for (auto& [id, s] : sounds_)
-            if (s.chunk) Mix_FreeChunk(s.chunk);
-        Mix_CloseAudio();
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            if (s.chunk) sdl_.freeChunk(s.chunk);
+        sdl_.closeAudio();
+        sdl_.quit();
+        sdl_.quitSubSystem(SDL_INIT_AUDIO);
     }
 }
 
 void SdlAudio::open() {
     if (!driver_.empty()) return;
-    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    std::string error;
+    if (!sdl_.open(error)) {
+        driver_ = "silent";
+        if (log_) log_("audio: " + error + "; sounds play silently");
+        return;
+    }
+    sdl_.init(MIX_INIT_MP3 | MIX_INIT_OGG);
     // The machine's sound device first, then SDL's dummy output that plays into nothing.
     for (const char* drv : {static_cast<const char*>(nullptr), "dummy"}) {
-        if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) continue;
+        if (sdl_.wasInit(SDL_INIT_AUDIO) == 0 && sdl_.initSubSystem(SDL_INIT_AUDIO) != 0) continue;
         if (drv) {
-            SDL_AudioQuit();
-            if (SDL_AudioInit(drv) != 0) continue;
+            sdl_.audioQuit();
+            if (sdl_.audioInit(drv) != 0) continue;
         }
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
-            Mix_AllocateChannels(kChannels);
+        if (sdl_.openAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
+            sdl_.allocateChannels(kChannels);
             mixer_ = true;
             driver_ = drv ? drv : "sdl";
             return;
         }
     }
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_.quitSubSystem(SDL_INIT_AUDIO);
     driver_ = "silent";
 }
 
@@ -57,11 +61,11 @@ SoundId SdlAudio::loadSound(const std::string& file, BaseDir baseDir) {
     Sound s;
     s.path = path->string();
     if (mixer_) {
-        s.chunk = Mix_LoadWAV(s.path.c_str());
+        s.chunk = sdl_.loadWav(s.path.c_str());
         if (!s.chunk) return SoundId{};
         int freq = 0, channels = 0;
         Uint16 format = 0;
-        if (Mix_QuerySpec(&freq, &format, &channels) && freq > 0 && channels > 0) {
+        if (sdl_.querySpec(&freq, &format, &channels) && freq > 0 && channels > 0) {
             const double frameBytes = (SDL_AUDIO_BITSIZE(format) / 8.0) * channels;
             s.durationMs = s.chunk->alen / frameBytes / freq * 1000.0;
         }
@@ -86,8 +90,8 @@ int SdlAudio::play(SoundId sound, PlayOptions options) {
     if (channels_[static_cast<std::size_t>(c)].active) finish(c, false);  // what played there stops
     Channel& ch = channels_[static_cast<std::size_t>(c)];
     if (mixer_) {
-        Mix_Volume(c - 1, mixVolume(ch.volume));
-        if (Mix_PlayChannel(c - 1, it->second.chunk, options.loops) < 0) return 0;
+        sdl_.volume(c - 1, mixVolume(ch.volume));
+        if (sdl_.playChannel(c - 1, it->second.chunk, options.loops) < 0) return 0;
     } else {
         ch.endsAtMs = options.loops < 0 ? -1 : runtime_.nowMs() + it->second.durationMs * (options.loops + 1);
     }
@@ -100,7 +104,7 @@ int SdlAudio::play(SoundId sound, PlayOptions options) {
 void SdlAudio::finish(int c, bool completed) {
     Channel& ch = channels_[static_cast<std::size_t>(c)];
     if (!ch.active) return;
-    if (mixer_ && !completed) Mix_HaltChannel(c - 1);
+    if (mixer_ && !completed) sdl_.haltChannel(c - 1);
     ch.active = false;
     ch.paused = false;
     if (auto fn = std::move(ch.onComplete)) {
@@ -121,7 +125,7 @@ void SdlAudio::pause(int channel) {
     for (int c = 1; c <= kChannels; ++c) {
         if ((channel != 0 && c != channel) || !channels_[static_cast<std::size_t>(c)].active) continue;
         channels_[static_cast<std::size_t>(c)].paused = true;
-        if (mixer_) Mix_Pause(c - 1);
+        if (mixer_) sdl_.pause(c - 1);
     }
 }
 
@@ -129,7 +133,7 @@ void SdlAudio::resume(int channel) {
     for (int c = 1; c <= kChannels; ++c) {
         if ((channel != 0 && c != channel) || !channels_[static_cast<std::size_t>(c)].active) continue;
         channels_[static_cast<std::size_t>(c)].paused = false;
-        if (mixer_) Mix_Resume(c - 1);
+        if (mixer_) sdl_.resume(c - 1);
     }
 }
 
@@ -137,10 +141,10 @@ void SdlAudio::setVolume(int channel, double v) {
     v = std::clamp(v, 0.0, 1.0);
     if (channel == 0) {
         channels_[0].volume = v;
-        if (mixer_) Mix_MasterVolume(mixVolume(v));
+        if (mixer_) sdl_.masterVolume(mixVolume(v));
     } else if (valid(channel)) {
         channels_[static_cast<std::size_t>(channel)].volume = v;
-        if (mixer_) Mix_Volume(channel - 1, mixVolume(v));
+        if (mixer_) sdl_.volume(channel - 1, mixVolume(v));
     }
 }
 
@@ -157,7 +161,7 @@ bool SdlAudio::poll() {
     for (int c = 1; c <= kChannels; ++c) {
         Channel& ch = channels_[static_cast<std::size_t>(c)];
         if (!ch.active || ch.paused) continue;
-        const bool ended = mixer_ ? Mix_Playing(c - 1) == 0 : (ch.endsAtMs >= 0 && runtime_.nowMs() >= ch.endsAtMs);
+        const bool ended = mixer_ ? sdl_.playing(c - 1) == 0 : (ch.endsAtMs >= 0 && runtime_.nowMs() >= ch.endsAtMs);
         if (ended) finish(c, true);
     }
     return false;

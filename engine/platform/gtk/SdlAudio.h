@@ -10,16 +10,15 @@
 #include <string>
 
 #include "core/Runtime.h"
+#include "platform/gtk/SdlLibrary.h"
 #include "services/Audio.h"
 #include "storage/Directories.h"
-
-struct Mix_Chunk;
 
 namespace tessel::gtk {
 
 class SdlAudio final : public Audio, public Pollable {
 public:
-    SdlAudio(Runtime& runtime, const Directories& dirs);
+    SdlAudio(Runtime& runtime, const Directories& dirs, std::function<void(const std::string&)> log);
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -57,6 +56,8 @@ private:
 
     Runtime& runtime_;
     const Directories& dirs_;
+    std::function<void(const std::string&)> log_;
+    SdlLibrary sdl_;
     std::string driver_;
     bool mixer_ = false;  // SDL_mixer is playing (sdl or dummy)
     std::array<Channel, kChannels + 1> channels_{};  // 1-based; [0] is the master volume

@@ -50,14 +50,63 @@ SimWindow::SimWindow(Engine& engine, const std::string& title, WindowHooks hooks
     gtk_fixed_put(GTK_FIXED(fixed_), canvas_, 0, 0);
     layer_ = std::make_shared<WidgetLayer>(fixed_, area);
 
-    spinner_ = gtk_spinner_new();
-    gtk_widget_set_no_show_all(spinner_, TRUE);
-    gtk_widget_set_size_request(spinner_, kSpinnerPx, kSpinnerPx);
-    gtk_fixed_put(GTK_FIXED(fixed_), spinner_, (area.pixelWidth - kSpinnerPx) / 2,
-                  (area.pixelHeight - kSpinnerPx) / 2);
+    g_signal_connect(canvas_, "draw", G_CALLBACK(onDraw), this);
+    g_signal_connect(canvas_, "button-press-event", G_CALLBACK(onButton), this);
+    g_signal_connect(canvas_, "button-release-event", G_CALLBACK(onButton), this);
+    g_signal_connect(canvas_, "motion-notify-event", G_CALLBACK(onMotion), this);
+    g_signal_connect(window_, "key-press-event", G_CALLBACK(onKey), this);
+    g_signal_connect(window_, "key-release-event", G_CALLBACK(onKey), this);
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(onState), this);
+    g_signal_connect(window_, "delete-event", G_CALLBACK(onDelete), this);
 
+    gtk_widget_show_all(fixed_);
+    if (visible) gtk_widget_show(window_);
+    tickSource_ = g_timeout_add_full(G_PRIORITY_DEFAULT, kFrameIntervalMs, onTick, this, nullptr);
+    // The first frame as soon as the loop runs, not a frame interval later.
+    firstSource_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, onFirstFrame, this, nullptr);
+}
+
+gboolean SimWindow::onFirstFrame(gpointer data) {
+    auto* self = static_cast<SimWindow*>(data);
+    self->firstSource_ = 0;
+    self->frame();
+    return G_SOURCE_REMOVE;
+}
+
+SimWindow::~SimWindow() {
+    if (tickSource_) g_source_remove(tickSource_);
+    if (firstSource_) g_source_remove(firstSource_);
+    g_signal_handlers_disconnect_by_data(canvas_, this);
+    g_signal_handlers_disconnect_by_data(window_, this);
+    gtk_widget_destroy(window_);
+    g_object_unref(window_);
+}
+
+void SimWindow::setTitle(const std::string& title) {
+    gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
+}
+
+void SimWindow::setSpinner(bool on) {
+    spinnerOn_ = on;
+    if (!spinner_) {
+        if (!on) return;
+        const ContentArea& area = engine_.stage().area();
+        spinner_ = gtk_spinner_new();
+        gtk_widget_set_size_request(spinner_, kSpinnerPx, kSpinnerPx);
+        gtk_fixed_put(GTK_FIXED(fixed_), spinner_, (area.pixelWidth - kSpinnerPx) / 2,
+                      (area.pixelHeight - kSpinnerPx) / 2);
+    }
+    gtk_widget_set_visible(spinner_, on);
+    if (on)
+        gtk_spinner_start(GTK_SPINNER(spinner_));
+    else
+        gtk_spinner_stop(GTK_SPINNER(spinner_));
+}
+
+// Made on first use: most runs never show one, and every widget adds to the launch.
+void SimWindow::makeBanner() {
+    const ContentArea& area = engine_.stage().area();
     banner_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-    gtk_widget_set_no_show_all(banner_, TRUE);
     gtk_style_context_add_class(gtk_widget_get_style_context(banner_), "banner");
     GtkCssProvider* css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(css, kBannerCss, -1, nullptr);
@@ -72,43 +121,10 @@ SimWindow::SimWindow(Engine& engine, const std::string& title, WindowHooks hooks
     gtk_widget_show(bannerLabel_);
     gtk_widget_set_size_request(banner_, area.pixelWidth - 40, -1);
     gtk_fixed_put(GTK_FIXED(fixed_), banner_, 20, 20);
-
-    g_signal_connect(canvas_, "draw", G_CALLBACK(onDraw), this);
-    g_signal_connect(canvas_, "button-press-event", G_CALLBACK(onButton), this);
-    g_signal_connect(canvas_, "button-release-event", G_CALLBACK(onButton), this);
-    g_signal_connect(canvas_, "motion-notify-event", G_CALLBACK(onMotion), this);
-    g_signal_connect(window_, "key-press-event", G_CALLBACK(onKey), this);
-    g_signal_connect(window_, "key-release-event", G_CALLBACK(onKey), this);
-    g_signal_connect(window_, "window-state-event", G_CALLBACK(onState), this);
-    g_signal_connect(window_, "delete-event", G_CALLBACK(onDelete), this);
-
-    gtk_widget_show_all(fixed_);
-    if (visible) gtk_widget_show(window_);
-    tickSource_ = g_timeout_add_full(G_PRIORITY_DEFAULT, kFrameIntervalMs, onTick, this, nullptr);
-}
-
-SimWindow::~SimWindow() {
-    if (tickSource_) g_source_remove(tickSource_);
-    g_signal_handlers_disconnect_by_data(canvas_, this);
-    g_signal_handlers_disconnect_by_data(window_, this);
-    gtk_widget_destroy(window_);
-    g_object_unref(window_);
-}
-
-void SimWindow::setTitle(const std::string& title) {
-    gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
-}
-
-void SimWindow::setSpinner(bool on) {
-    spinnerOn_ = on;
-    gtk_widget_set_visible(spinner_, on);
-    if (on)
-        gtk_spinner_start(GTK_SPINNER(spinner_));
-    else
-        gtk_spinner_stop(GTK_SPINNER(spinner_));
 }
 
 void SimWindow::showBanner(const std::string& text) {
+    if (!banner_) makeBanner();
     gtk_label_set_text(GTK_LABEL(bannerLabel_), text.c_str());
     gtk_widget_show(banner_);
     bannerTimer_.cancel();

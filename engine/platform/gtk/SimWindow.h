@@ -65,6 +65,7 @@ public:
 
 private:
     static gboolean onTick(gpointer self);
+    static gboolean onFirstFrame(gpointer self);
     static gboolean onDraw(GtkWidget*, cairo_t* cr, gpointer self);
     static gboolean onButton(GtkWidget*, GdkEventButton* e, gpointer self);
     static gboolean onMotion(GtkWidget*, GdkEventMotion* e, gpointer self);
@@ -72,6 +73,7 @@ private:
     static gboolean onState(GtkWidget*, GdkEventWindowState* e, gpointer self);
     static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self);
     void touch(int id, TouchPhase phase, double px, double py);
+    void makeBanner();
 
     Engine& engine_;
     WindowHooks hooks_;
@@ -85,6 +87,7 @@ private:
     GtkWidget* bannerLabel_ = nullptr;
     std::shared_ptr<WidgetLayer> layer_;
     guint tickSource_ = 0;
+    guint firstSource_ = 0;
     bool spinnerOn_ = false;
     bool inFrame_ = false;
     bool drawn_ = false;

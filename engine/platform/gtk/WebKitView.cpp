@@ -5,8 +5,14 @@
 namespace tessel::gtk {
 
 namespace {
-UrlRequestEvent::Type typeOf(WebKitNavigationAction* a) {
-    switch (webkit_navigation_action_get_navigation_type(a)) {
+// WebKit's cast macros would call into the library at link time; these are plain casts.
+WebKitWebView* asView(GtkWidget* w) { return reinterpret_cast<WebKitWebView*>(w); }
+WebKitNavigationPolicyDecision* asNavigation(WebKitPolicyDecision* d) {
+    return reinterpret_cast<WebKitNavigationPolicyDecision*>(d);
+}
+
+UrlRequestEvent::Type typeOf(WebKitNavigationType t) {
+    switch (t) {
     case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return UrlRequestEvent::Type::Link;
     case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
     case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return UrlRequestEvent::Type::Form;
@@ -17,10 +23,10 @@ UrlRequestEvent::Type typeOf(WebKitNavigationAction* a) {
 }
 }  // namespace
 
-WebKitView::WebKitView(Runtime& runtime, std::weak_ptr<WidgetLayer> layer, WebKitWebContext* context,
-                       double x, double y, double w, double h)
-    : runtime_(runtime), layer_(std::move(layer)), x_(x), y_(y), w_(w), h_(h) {
-    view_ = webkit_web_view_new_with_context(context);
+WebKitView::WebKitView(Runtime& runtime, std::weak_ptr<WidgetLayer> layer, const WebKitLibrary& webkit,
+                       WebKitWebContext* context, double x, double y, double w, double h)
+    : runtime_(runtime), layer_(std::move(layer)), wk_(webkit), x_(x), y_(y), w_(w), h_(h) {
+    view_ = wk_.newView(context);
     g_object_ref_sink(view_);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecide), this);
     if (auto l = layer_.lock()) l->place(view_, x_, y_, w_, h_);
@@ -32,12 +38,12 @@ WebKitView::~WebKitView() { remove(); }
 void WebKitView::remove() {
     if (!view_) return;
     for (WebKitPolicyDecision* d : pending_) {
-        webkit_policy_decision_ignore(d);
+        wk_.ignore(d);
         g_object_unref(d);
     }
     pending_.clear();
     g_signal_handlers_disconnect_by_data(view_, this);
-    webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(view_));
+    wk_.stopLoading(asView(view_));
     if (!layer_.expired()) gtk_widget_destroy(view_);
     g_object_unref(view_);
     view_ = nullptr;
@@ -47,7 +53,7 @@ void WebKitView::remove() {
 
 void WebKitView::load(const std::string& url) {
     if (!view_) return;
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), url.c_str());  // decide-policy asks first
+    wk_.loadUri(asView(view_), url.c_str());  // decide-policy asks first
 }
 
 std::string WebKitView::currentUrl() const { return current_; }
@@ -67,16 +73,17 @@ gboolean WebKitView::onDecide(WebKitWebView*, WebKitPolicyDecision* d, WebKitPol
                               gpointer data) {
     auto* self = static_cast<WebKitView*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;  // WebKit's own handling
-    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(d));
-    WebKitURIRequest* req = webkit_navigation_action_get_request(action);
+    const WebKitLibrary& wk = self->wk_;
+    auto* action = wk.decisionAction(asNavigation(d));
+    const char* uri = wk.requestUri(wk.actionRequest(action));
     UrlRequestEvent e;
-    e.url = webkit_uri_request_get_uri(req) ? webkit_uri_request_get_uri(req) : "";
-    e.type = typeOf(action);
+    e.url = uri ? uri : "";
+    e.type = typeOf(wk.actionType(action));
     self->requested_.push_back(e.url);
 
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         // A page asking for a new window: the phone's web view loads it in place, asked as usual.
-        webkit_policy_decision_ignore(d);
+        wk.ignore(d);
         self->runtime_.defer([self, url = e.url] { self->load(url); }, &self->life_);
         return TRUE;
     }
@@ -102,12 +109,11 @@ void WebKitView::answer(WebKitPolicyDecision* d, bool allow) {
     if (it == pending_.end()) return;  // answered already (the view was removed meanwhile)
     pending_.erase(it);
     if (allow) {
-        auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(d));
-        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        const char* uri = wk_.requestUri(wk_.actionRequest(wk_.decisionAction(asNavigation(d))));
         if (uri) current_ = uri;
-        webkit_policy_decision_use(d);
+        wk_.use(d);
     } else {
-        webkit_policy_decision_ignore(d);
+        wk_.ignore(d);
     }
     g_object_unref(d);
 }

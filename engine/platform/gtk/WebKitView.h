@@ -3,7 +3,6 @@
 // one included) WebKit's navigation decision waits for the app's listener, asked later on the
 // event loop; a vetoed address is ignored, so it is never requested.
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
 
 #include <memory>
 #include <string>
@@ -13,13 +12,14 @@
 #include "native/NativeUI.h"
 #include "platform/Automation.h"
 #include "platform/gtk/SimWindow.h"
+#include "platform/gtk/WebKitLibrary.h"
 
 namespace tessel::gtk {
 
 class WebKitView final : public WebView {
 public:
-    WebKitView(Runtime& runtime, std::weak_ptr<WidgetLayer> layer, WebKitWebContext* context, double x,
-               double y, double w, double h);
+    WebKitView(Runtime& runtime, std::weak_ptr<WidgetLayer> layer, const WebKitLibrary& webkit,
+               WebKitWebContext* context, double x, double y, double w, double h);
     ~WebKitView() override;
     WebKitView(const WebKitView&) = delete;
     WebKitView& operator=(const WebKitView&) = delete;
@@ -38,6 +38,7 @@ private:
 
     Runtime& runtime_;
     std::weak_ptr<WidgetLayer> layer_;
+    const WebKitLibrary& wk_;
     GtkWidget* view_ = nullptr;
     double x_, y_, w_, h_;
     std::string current_;

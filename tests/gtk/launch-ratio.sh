@@ -1,0 +1,27 @@
+#!/bin/sh
+# Launch time to the first frame: the simulator's window against a bare GTK window, started
+# alternately in the same run (median of N launches each). Run under a display, e.g.
+#   tests/gtk/with-xvfb.sh tests/gtk/launch-ratio.sh build/tests/gtk 15
+set -eu
+bin=${1:?folder holding sim_first_frame and bare_gtk_window}
+n=${2:-11}
+ms() { date +%s%N; }
+launch() {
+  t0=$(ms)
+  "$1" >/dev/null
+  t1=$(ms)
+  echo $(( (t1 - t0) / 1000 ))
+}
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+launch "$bin/bare_gtk_window" >/dev/null   # warm the caches for both
+launch "$bin/sim_first_frame" >/dev/null
+bare=""; sim=""
+i=0
+while [ $i -lt "$n" ]; do
+  bare="$bare $(launch "$bin/bare_gtk_window")"
+  sim="$sim $(launch "$bin/sim_first_frame")"
+  i=$((i + 1))
+done
+b=$(echo $bare | tr ' ' '\n' | median)
+s=$(echo $sim | tr ' ' '\n' | median)
+awk -v b="$b" -v s="$s" 'BEGIN { printf "bare GTK window: %.1f ms\nsimulator window: %.1f ms\nratio: %.2f\n", b/1000, s/1000, s/b }'
