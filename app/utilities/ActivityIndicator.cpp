@@ -1,22 +1,115 @@
 #include "utilities/ActivityIndicator.h"
 
+#include <algorithm>
+
 #include "App.h"
 
 namespace wickora {
 
+namespace {
+
+constexpr int kFrameCount = 88;
+constexpr double kCaptionBelowCentre = 70;
+constexpr double kCoverAlpha = 0.7;
+
+}  // namespace
+
+std::vector<int> rotatingFrames(const tessel::ImageSheet& sheet) {
+    std::vector<int> frames;
+    for (int n = 1; n <= kFrameCount; ++n)
+        if (int index = sheet.frameIndex(std::to_string(n)); index > 0) frames.push_back(index);
+    return frames;
+}
+
+Spinner::Spinner(App& app, std::shared_ptr<const tessel::ImageSheet> sheet, double scale)
+    : app_(app), sheet_(std::move(sheet)), scale_(scale) {}
+
+void Spinner::play(double x, double y) {
+    isPlaying = true;
+    if (sprite_) sprite_->removeSelf();
+    sprite_ = nullptr;
+    if (sheet_) {
+        tessel::SpriteSequence rotating{.name = "rotating", .frames = rotatingFrames(*sheet_), .timeMs = kTurnMs, .loopCount = 0};
+        sprite_ = &add<tessel::Sprite>(app_.engine.runtime().clock(), sheet_, std::vector{rotating});
+        sprite_->setScale(scale_, scale_);
+        sprite_->setPosition(x, y);
+        sprite_->play();
+    }
+    toFront();
+}
+
+void Spinner::stop() {
+    if (!isPlaying) return;
+    isPlaying = false;
+    if (sprite_) sprite_->removeSelf();
+    sprite_ = nullptr;
+}
+
+BusyIndicator::BusyIndicator(App& app, std::shared_ptr<const tessel::ImageSheet> sheet, const BusyOptions& options) {
+    auto& root = app.engine.stage().root();
+    auto& group = root.add<tessel::Group>();
+    group.name = "activityIndicator";
+    group_ = group.weak<tessel::Group>();
+    cx_ = app._w;
+    cy_ = app._h;
+
+    rect_ = &group.add<tessel::Rect>(app._W, app._H);
+    rect_->setPosition(cx_, cy_);
+    rect_->setFill(tessel::Color::black());
+    rect_->setAlpha(0);  // neither shows nor catches touches until played
+    rect_->addTouchListener([](const tessel::TouchEvent&) { return true; });
+    rect_->addTapListener([](const tessel::TapEvent&) { return true; });
+
+    spinner_ = &group.add<Spinner>(app, std::move(sheet), 1.0);
+
+    const std::string font = options.font.empty() ? app.FONT1 : options.font;
+    text_ = &group.add<tessel::Text>(options.text, tessel::TextStyle{.font = font, .fontSize = options.fontSize, .align = tessel::TextAlign::Center});
+    text_->setColor(tessel::Color::white());
+    text_->setPosition(cx_, cy_ + kCaptionBelowCentre);
+    text_->setVisible(false);
+}
+
+BusyIndicator::~BusyIndicator() {
+    if (auto g = group_.lock()) g->removeSelf();
+}
+
 void BusyIndicator::play(const BusyPlayOptions& options) {
     stop();
-    isPlaying = true;
-    captionShown_ = options.enableText;
-    if (options.enableText) text_ = options.text;
-    app_.engine.platform().nativeUI().setActivityIndicator(true);
+    spinner_->play(cx_, cy_);
+    isPlaying = spinner_->isPlaying;
+    rect_->setAlpha(kCoverAlpha);
+    rect_->setHitTestable(true);
+    if (auto g = group_.lock()) g->toFront();
+    if (options.enableText) {
+        text_->setText(options.text);
+        text_->setVisible(true);
+    }
 }
 
 void BusyIndicator::stop() {
-    if (!isPlaying) return;
-    isPlaying = false;
-    captionShown_ = false;
-    app_.engine.platform().nativeUI().setActivityIndicator(false);
+    if (!spinner_->isPlaying) return;
+    spinner_->stop();
+    isPlaying = spinner_->isPlaying;
+    rect_->setAlpha(0);
+    rect_->setHitTestable(false);
+    text_->setVisible(false);
 }
+
+void BusyIndicator::setText(const std::string& text) { text_->setText(text); }
+const std::string& BusyIndicator::caption() const { return text_->text(); }
+bool BusyIndicator::captionShown() const { return text_->isVisible(); }
+
+ActivityIndicatorModule::ActivityIndicatorModule(App& app) : app_(app) {
+    try {
+        sheet_ = std::make_shared<tessel::ImageSheet>(tessel::loadImageSheet(
+            app.engine.directories(), "assets/sprites/indicator.png", "assets/sprites/indicator.json"));
+    } catch (const std::exception& e) {
+        // The app still runs without the spinner picture: the cover alone keeps waits modal.
+        app.engine.log(std::string("activity indicator: ") + e.what());
+    }
+}
+
+Spinner& ActivityIndicatorModule::create(tessel::Group& parent) { return parent.add<Spinner>(app_, sheet_, 1.0); }
+Spinner& ActivityIndicatorModule::newSmall(tessel::Group& parent) { return parent.add<Spinner>(app_, sheet_, 0.5); }
 
 }  // namespace wickora

@@ -35,6 +35,7 @@ struct ButtonEvent {
 using ButtonCallback = std::function<bool(const ButtonEvent&)>;
 
 struct HomeMadeButton {
+    std::string id;  // handlers tell buttons apart by it (event.target->id)
     std::weak_ptr<tessel::DisplayObject> object;  // the touchable body
     std::weak_ptr<tessel::DisplayObject> defaultLook, overLook;
     ButtonCallback onEvent, onPress, onDrag, onRelease;
