@@ -2,7 +2,13 @@
 
 #include "App.h"
 #include "LoginScene.h"
+#include "NotificationScene.h"
+#include "ProfileScene.h"
+#include "RankingScene.h"
+#include "Settings.h"
 #include "Splash.h"
+#include "UserStatusScene.h"
+#include "moreAppScreen.h"
 
 namespace wickora {
 
@@ -10,6 +16,13 @@ void registerScenes(App& app) {
     auto& scenes = app.engine.scenes();
     scenes.registerScene("Splash", [&app] { return std::make_unique<Splash>(app); });
     scenes.registerScene("LoginScene", [&app] { return std::make_unique<LoginScene>(app); });
+    // Placeholders until their screens are built.
+    scenes.registerScene("NotificationScene", [&app] { return std::make_unique<NotificationScene>(app); });
+    scenes.registerScene("ProfileScene", [&app] { return std::make_unique<ProfileScene>(app); });
+    scenes.registerScene("RankingScene", [&app] { return std::make_unique<RankingScene>(app); });
+    scenes.registerScene("Settings", [&app] { return std::make_unique<SettingsScreen>(app); });
+    scenes.registerScene("UserStatusScene", [&app] { return std::make_unique<UserStatusScene>(app); });
+    scenes.registerScene("moreAppScreen", [&app] { return std::make_unique<moreAppScreen>(app); });
 }
 
 }  // namespace wickora
