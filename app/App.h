@@ -13,6 +13,7 @@
 #include "services/Notifications.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/GamesScrollView.h"
+#include "utilities/LocalStore.h"
 #include "utilities/LocalNotification.h"
 #include "utilities/NavBar.h"
 #include "utilities/NotificationsController.h"
@@ -103,6 +104,9 @@ public:
     std::function<void()> _globalBackButton;
     std::optional<HandleAndroidBackBtn> backKeyHandler;
     StartUpStep backKey_;
+
+    // The simulated store that purchases use on a development simulator (not a start-up global).
+    LocalStore localStore{engine.runtime()};
 };
 
 }  // namespace wickora

@@ -21,7 +21,7 @@ struct StackFixture : ::testing::Test {
     StackModule& stack() { return h.app->stackModule; }
     // Seconds of running time, plus a frame so the tick of the last second has fired.
     void run(double seconds) { h.advance(seconds * 1000 + 20); }
-    std::vector<Json> backendWrites() const {
+    std::vector<Json> backendWrites() {
         std::vector<Json> bodies;
         for (const auto& r : h.harness.transport().requests())
             if (r.request.method == "PUT" && r.request.url.ends_with("/users/u1")) bodies.push_back(Json::parse(r.request.body));
