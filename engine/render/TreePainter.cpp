@@ -10,6 +10,7 @@
 #include "display/Image.h"
 #include "display/Shapes.h"
 #include "display/Text.h"
+#include "render/FontSystem.h"
 
 namespace tessel::render {
 namespace {
@@ -436,10 +437,12 @@ void TreePainter::drawText(const DisplayObject& o, const cairo_matrix_t& m, doub
     const auto& t = static_cast<const Text&>(o);
     if (t.text().empty()) return;
     const TextStyle& style = t.style();
-    const Box b = anchoredBox(o, t.width(), t.height());
+    PangoLayout* layout = texts_.layout(t.text(), style);
+    // Sized from the layout drawn, which follows the font configuration in force now.
+    const TextMetrics size = fontsystem::blockMetrics(layout, style);
+    const Box b = anchoredBox(o, size.width, size.height);
     // Glyphs may reach a little past the layout's box (overhangs, accents).
     if (!visible(m, b.x, b.y, b.w, b.h, style.fontSize * 0.5)) return;
-    PangoLayout* layout = texts_.layout(t.text(), style);
     cairo_set_matrix(cr_, &m);
     if (!setPaint(t.fill(), b.x, b.y, b.w, b.h, alpha)) return;
     const bool clipped = style.fixedHeight > 0;
