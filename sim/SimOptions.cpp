@@ -9,7 +9,7 @@ namespace sim {
 std::string usageText() {
     return "usage: wickora-sim [--headless] [--script FILE] [--app NAME] [--settings FILE] [--data-dir DIR]\n"
            "                   [--out DIR] [--model NAME] [--pixels WxH] [--environment simulator|device]\n"
-           "                   [--clock virtual|real] [--quiet]\n";
+           "                   [--clock virtual|real] [--push-token TOKEN] [--quiet]\n";
 }
 
 std::optional<SimOptions> parseOptions(int argc, char** argv, std::string& error) {
@@ -30,7 +30,8 @@ std::optional<SimOptions> parseOptions(int argc, char** argv, std::string& error
         } else if (a == "--quiet") {
             o.quiet = true;
         } else if (a == "--script" || a == "--settings" || a == "--data-dir" || a == "--out" || a == "--app" ||
-                   a == "--model" || a == "--pixels" || a == "--environment" || a == "--clock") {
+                   a == "--model" || a == "--pixels" || a == "--environment" || a == "--clock" ||
+                   a == "--push-token") {
             if (!value(v)) return std::nullopt;
             if (a == "--script") o.script = v;
             if (a == "--settings") o.settings = v;
@@ -38,6 +39,17 @@ std::optional<SimOptions> parseOptions(int argc, char** argv, std::string& error
             if (a == "--out") o.outputDir = v;
             if (a == "--app") o.app = v;
             if (a == "--model") o.device.model = v;
+            if (a == "--push-token") {
+                // The push relay's form of a device address.
+                const bool ok = v.size() >= 8 && v.size() <= 256 &&
+                                v.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.:-") ==
+                                    std::string::npos;
+                if (!ok) {
+                    error = "--push-token takes 8 to 256 letters, digits or _.:-";
+                    return std::nullopt;
+                }
+                o.pushToken = v;
+            }
             if (a == "--environment") {
                 if (v != "simulator" && v != "device") {
                     error = "--environment takes simulator or device";

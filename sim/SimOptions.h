@@ -20,6 +20,7 @@ struct SimOptions {
     tessel::DeviceFacts device;
     bool virtualClock = true;
     bool quiet = false;               // no diagnostic lines on stderr
+    std::string pushToken;            // window mode: this instance's device token (else the settings')
 };
 
 // Parses argv; on a bad command line returns nullopt and puts the reason in `error`.

@@ -5,6 +5,9 @@
 #include "HeadlessRun.h"
 #include "SimApps.h"
 #include "SimOptions.h"
+#ifdef WICKORA_WINDOWED
+#include "Windowed.h"
+#endif
 
 namespace {
 
@@ -44,7 +47,10 @@ int main(int argc, char** argv) {
     }
 
     if (options->headless) return sim::runHeadless(*options, *app, *settings, resources);
-    // The window mode: runWindowed(*options, *app, *settings, resources) when WICKORA_GTK is on.
+#ifdef WICKORA_WINDOWED
+    return sim::runWindowed(*options, *app, *settings, resources);
+#else
     std::cerr << "wickora-sim: this build has no window mode; run with --headless\n";
     return 2;
+#endif
 }
