@@ -5,6 +5,7 @@
 #include <jpeglib.h>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -91,10 +92,31 @@ SurfaceRef decodeJpeg(const std::string& path, std::string& error) {
     return SurfaceRef(s);
 }
 
+// An ARGB32 picture without any transparent pixel as RGB24, which Cairo copies instead of blending.
+SurfaceRef opaqueIfPossible(SurfaceRef s) {
+    const int w = cairo_image_surface_get_width(s.get());
+    const int h = cairo_image_surface_get_height(s.get());
+    const int stride = cairo_image_surface_get_stride(s.get());
+    cairo_surface_flush(s.get());
+    const unsigned char* data = cairo_image_surface_get_data(s.get());
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < w; ++x)
+            if ((row[x] >> 24) != 0xFF) return s;
+    }
+    SurfaceRef out(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+    if (cairo_surface_status(out.get()) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_stride(out.get()) != stride) return s;
+    cairo_surface_flush(out.get());
+    std::memcpy(cairo_image_surface_get_data(out.get()), data, static_cast<std::size_t>(stride) * static_cast<std::size_t>(h));
+    cairo_surface_mark_dirty(out.get());
+    return out;
+}
+
 // Brings any image surface to ARGB32 or RGB24, the formats the rest of the renderer reads.
 SurfaceRef normalised(SurfaceRef s) {
     const cairo_format_t f = cairo_image_surface_get_format(s.get());
-    if (f == CAIRO_FORMAT_ARGB32 || f == CAIRO_FORMAT_RGB24) return s;
+    if (f == CAIRO_FORMAT_ARGB32) return opaqueIfPossible(std::move(s));
+    if (f == CAIRO_FORMAT_RGB24) return s;
     const int w = cairo_image_surface_get_width(s.get());
     const int h = cairo_image_surface_get_height(s.get());
     SurfaceRef out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));

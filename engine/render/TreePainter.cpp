@@ -40,12 +40,6 @@ void roundedRectPath(cairo_t* cr, const Box& b, double radius) {
     cairo_close_path(cr);
 }
 
-// Positions within a rounding error of a whole pixel are taken as on it.
-double snapped(double v) {
-    const double r = std::round(v);
-    return std::abs(v - r) < 1e-3 ? r : v;
-}
-
 DeviceRect snappedOut(const DeviceRect& r) {
     return {std::floor(r.x0), std::floor(r.y0), std::ceil(r.x1), std::ceil(r.y1)};
 }
@@ -212,19 +206,24 @@ TreePainter::MaskPlacement TreePainter::placeMask(const DisplayObject& o, const 
     p.pixelWidth = picture->pixelWidth;
     p.pixelHeight = picture->pixelHeight;
     p.state = MaskPlacement::Placed;
-    const cairo_matrix_t& d = p.matrix;
+    const cairo_matrix_t d = p.matrix;
     if (d.xy == 0 && d.yx == 0 && d.xx > 0 && d.yy > 0) {
-        // Upright: a coverage copy at the device size, laid pixel for pixel, costs a copy per frame
-        // instead of a filtered resampling.
-        const double x0 = snapped(d.x0), y0 = snapped(d.y0);
-        const int dw = static_cast<int>(std::lround(picture->pixelWidth * d.xx));
-        const int dh = static_cast<int>(std::lround(picture->pixelHeight * d.yy));
+        // Upright: laid on whole pixels, and from the second frame on drawn from a coverage copy
+        // at the device size, which costs a copy instead of a filtered resampling.
+        const double x0 = std::round(d.x0), y0 = std::round(d.y0);
+        const int dw = std::max(1, static_cast<int>(std::lround(picture->pixelWidth * d.xx)));
+        const int dh = std::max(1, static_cast<int>(std::lround(picture->pixelHeight * d.yy)));
+        p.area = {x0, y0, x0 + dw, y0 + dh};
         if (cairo_surface_t* copy = pictures_.resampledMask(path->string(), scale_, dw, dh)) {
             p.surface = copy;
             cairo_matrix_init_translate(&p.matrix, x0, y0);
-            p.area = {x0, y0, x0 + dw, y0 + dh};
             p.pixelWidth = dw;
             p.pixelHeight = dh;
+            p.isCopy = true;
+        } else {
+            cairo_matrix_init_translate(&p.matrix, x0, y0);
+            cairo_matrix_scale(&p.matrix, static_cast<double>(dw) / picture->pixelWidth,
+                               static_cast<double>(dh) / picture->pixelHeight);
         }
     }
     return p;
@@ -262,7 +261,7 @@ void TreePainter::drawIsolated(const DisplayObject& o, const cairo_matrix_t& m) 
         cairo_rectangle(cr_, 0, 0, mask.pixelWidth, mask.pixelHeight);
         cairo_clip(cr_);
         cairo_pattern_t* coverage = cairo_pattern_create_for_surface(mask.surface);
-        cairo_pattern_set_extend(coverage, CAIRO_EXTEND_PAD);
+        if (!mask.isCopy) cairo_pattern_set_extend(coverage, CAIRO_EXTEND_PAD);
         cairo_mask(cr_, coverage);
         cairo_pattern_destroy(coverage);
         if (alpha < 1) {
@@ -506,32 +505,41 @@ void TreePainter::drawSprite(const DisplayObject& o, const cairo_matrix_t& m, do
 void TreePainter::drawSurfaceInBox(cairo_surface_t* s, double sw, double sh, double bx, double by, double bw,
                                    double bh, const cairo_matrix_t& m, double alpha, const std::string* cacheKey) {
     const bool upright = m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0;
-    if (upright) {
-        const double dw = bw * m.xx, dh = bh * m.yy;
+    const double dw = std::round(bw * m.xx), dh = std::round(bh * m.yy);
+    if (upright && dw >= 1 && dh >= 1) {
+        // Upright pictures are laid on whole pixels. One already at the screen size, or a copy
+        // resampled to it for a size that holds from frame to frame, is a plain pixel copy.
+        const double dx = std::round(m.xx * bx + m.x0), dy = std::round(m.yy * by + m.y0);
         cairo_surface_t* exact = nullptr;
-        if (std::abs(dw - sw) < 0.5 && std::abs(dh - sh) < 0.5)
-            exact = s;  // already one picture pixel per screen pixel
+        if (dw == std::round(sw) && dh == std::round(sh))
+            exact = s;
         else if (cacheKey)
-            exact = pictures_.resampledCopy(*cacheKey, scale_, static_cast<int>(std::lround(dw)), static_cast<int>(std::lround(dh)));
+            exact = pictures_.resampledCopy(*cacheKey, scale_, static_cast<int>(dw), static_cast<int>(dh));
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(exact ? exact : s);
+        cairo_matrix_t toPicture;  // device -> picture pixels
         if (exact) {
-            // Laid pixel for pixel: a plain copy on whole pixels, a cheap interpolation between.
-            const double dx = snapped(m.xx * bx + m.x0), dy = snapped(m.yy * by + m.y0);
-            const bool whole = dx == std::round(dx) && dy == std::round(dy);
-            cairo_identity_matrix(cr_);
-            cairo_set_source_surface(cr_, exact, dx, dy);
-            cairo_pattern_set_filter(cairo_get_source(cr_), whole ? CAIRO_FILTER_FAST : CAIRO_FILTER_BILINEAR);
-            cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
-            cairo_rectangle(cr_, dx, dy, std::round(dw), std::round(dh));
-            if (alpha < 1) {
-                cairo_save(cr_);
-                cairo_clip(cr_);
-                cairo_paint_with_alpha(cr_, alpha);
-                cairo_restore(cr_);
-            } else {
-                cairo_fill(cr_);
-            }
-            return;
+            cairo_matrix_init_translate(&toPicture, -dx, -dy);
+            cairo_pattern_set_filter(pattern, CAIRO_FILTER_FAST);
+        } else {
+            cairo_matrix_init_scale(&toPicture, sw / dw, sh / dh);
+            cairo_matrix_translate(&toPicture, -dx, -dy);
+            cairo_pattern_set_filter(pattern, dw < sw * 0.75 || dh < sh * 0.75 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+            cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
         }
+        cairo_pattern_set_matrix(pattern, &toPicture);
+        cairo_identity_matrix(cr_);
+        cairo_set_source(cr_, pattern);
+        cairo_pattern_destroy(pattern);
+        cairo_rectangle(cr_, dx, dy, dw, dh);
+        if (alpha < 1) {
+            cairo_save(cr_);
+            cairo_clip(cr_);
+            cairo_paint_with_alpha(cr_, alpha);
+            cairo_restore(cr_);
+        } else {
+            cairo_fill(cr_);
+        }
+        return;
     }
     cairo_set_matrix(cr_, &m);
     cairo_translate(cr_, bx, by);

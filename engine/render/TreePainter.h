@@ -49,6 +49,7 @@ private:
         cairo_surface_t* surface = nullptr;  // owned by the picture cache
         cairo_matrix_t matrix{};             // mask pixels -> device
         int pixelWidth = 0, pixelHeight = 0;  // of surface
+        bool isCopy = false;                  // a coverage copy laid pixel for pixel
         DeviceRect area;
     };
     MaskPlacement placeMask(const DisplayObject& o, const cairo_matrix_t& m);
