@@ -91,6 +91,7 @@ void EntryField::setText(const std::string& t) {
     if (!entry_) return;
     ++quiet_;
     gtk_entry_set_text(GTK_ENTRY(entry_), t.c_str());
+    gtk_editable_set_position(GTK_EDITABLE(entry_), -1);  // typing goes on after the text, as on a phone
     --quiet_;
     text_ = gtk_entry_get_text(GTK_ENTRY(entry_));
 }

@@ -1,0 +1,154 @@
+// The window itself: identical pixels to the renderer's, mouse as touch (and pinch), the back
+// key on Android models, minimising as suspend and resume.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+
+#include "GtkWorld.h"
+#include "display/Shapes.h"
+#include "display/Text.h"
+#include "render/Renderer.h"
+
+namespace {
+
+using namespace tessel;
+
+void paintScene(Scene& scene, Stage& stage) {
+    const double w = stage.contentWidth(), h = stage.contentHeight();
+    auto& bg = scene.view().add<Rect>(w, h);
+    bg.setPosition(w / 2, h / 2);
+    bg.setFill(Gradient{Color::rgb255(20, 60, 40), Color::rgb255(40, 120, 80), GradientDirection::Down});
+    auto& box = scene.view().add<Rect>(120, 60, 10);
+    box.setPosition(w / 2, 200);
+    box.setFill(Color::rgb255(237, 57, 24));
+    box.id = "box";
+    scene.view().add<Text>("Pixels", TextStyle{.fontSize = 30, .align = TextAlign::Center}).setPosition(w / 2, 80);
+}
+
+TEST(GtkWindow, ScreenshotHasTheRenderersPixels) {
+    gtktest::GtkWorld world;
+    world.enter("Paint", [&](Scene& s) { paintScene(s, world.engine().stage()); });
+    const auto shot = world.dataDir() / "window.png";
+    ASSERT_TRUE(world.platform().screenshot(shot.string()));
+
+    Renderer renderer(world.engine().directories());
+    PixelBuffer expected;
+    renderer.renderStage(world.engine().stage(), expected);
+    GdkPixbuf* png = gdk_pixbuf_new_from_file(shot.c_str(), nullptr);
+    ASSERT_NE(png, nullptr);
+    ASSERT_EQ(gdk_pixbuf_get_width(png), expected.width);
+    ASSERT_EQ(gdk_pixbuf_get_height(png), expected.height);
+    const int channels = gdk_pixbuf_get_n_channels(png), stride = gdk_pixbuf_get_rowstride(png);
+    const guchar* px = gdk_pixbuf_get_pixels(png);
+    int differing = 0;
+    for (int y = 0; y < expected.height; ++y) {
+        for (int x = 0; x < expected.width; ++x) {
+            std::uint32_t argb;
+            std::memcpy(&argb, &expected.data[static_cast<std::size_t>(y * expected.stride + x * 4)], 4);
+            const guchar* p = px + y * stride + x * channels;
+            if (p[0] != ((argb >> 16) & 0xff) || p[1] != ((argb >> 8) & 0xff) || p[2] != (argb & 0xff)) ++differing;
+        }
+    }
+    g_object_unref(png);
+    EXPECT_EQ(differing, 0) << "the window must show exactly what the renderer draws";
+}
+
+struct Touches {
+    std::vector<TouchEvent> events;
+};
+
+TEST(GtkWindow, MouseIsTouchInContentUnitsAndCtrlDragPinches) {
+    gtktest::GtkWorld world;
+    Touches got;
+    world.enter("Touch", [&](Scene& s) {
+        paintScene(s, world.engine().stage());
+        auto& pad = s.view().add<Rect>(320, 300);
+        pad.setPosition(160, 400);
+        pad.setFill(Color::rgb255(0, 0, 80));
+        pad.addTouchListener([&](const TouchEvent& e) {
+            got.events.push_back(e);
+            return true;
+        });
+    });
+    world.engine().stage().setMultitouch(true);
+    auto& p = world.platform();
+    // 640 px wide for 320 units: two pixels per unit.
+    p.mouse(1, true, 300, 800);
+    p.mouseMove(320, 820);
+    p.mouse(1, false, 320, 820);
+    ASSERT_EQ(got.events.size(), 3u);
+    EXPECT_EQ(got.events[0].phase, TouchPhase::Began);
+    EXPECT_DOUBLE_EQ(got.events[0].x, 150);
+    EXPECT_DOUBLE_EQ(got.events[0].y, 400);
+    EXPECT_EQ(got.events[1].phase, TouchPhase::Moved);
+    EXPECT_EQ(got.events[2].phase, TouchPhase::Ended);
+    EXPECT_DOUBLE_EQ(got.events[2].x, 160);
+
+    got.events.clear();
+    p.mouse(1, true, 320, 800, /*ctrl=*/true);
+    p.mouseMove(322, 801);  // too little to start a pinch
+    EXPECT_TRUE(got.events.empty());
+    p.mouseMove(360, 800);
+    p.mouseMove(400, 800);
+    p.mouse(1, false, 400, 800);
+    std::map<int, std::vector<TouchEvent>> byFinger;
+    for (auto& e : got.events) byFinger[e.id].push_back(e);
+    ASSERT_EQ(byFinger.size(), 2u) << "a pinch is two fingers";
+    auto& a = byFinger.begin()->second;
+    auto& b = byFinger.rbegin()->second;
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    // Mirrored around the press point (160, 400): 200 units right for one is 120 for the other.
+    EXPECT_DOUBLE_EQ(a.back().x + b.back().x, 2 * 160);
+    EXPECT_EQ(a.back().phase, TouchPhase::Ended);
+    EXPECT_EQ(b.back().phase, TouchPhase::Ended);
+}
+
+struct BackCase {
+    const char* model;
+    const char* platformName;
+    bool consume;
+    bool staysOpen;
+    int keysSeen;
+};
+
+class GtkBackKey : public ::testing::TestWithParam<BackCase> {};
+
+TEST_P(GtkBackKey, EscapeIsTheAndroidBackKey) {
+    const BackCase c = GetParam();
+    gtktest::WorldOptions o;
+    o.device.model = c.model;
+    o.device.platformName = c.platformName;
+    gtktest::GtkWorld world(o);
+    int keys = 0;
+    bool exited = false;
+    world.engine().events().key.connect([&](const KeyEvent& k) {
+        ++keys;
+        return k.keyName == "back" && c.consume;
+    });
+    world.engine().events().system.connect([&](const SystemEvent& e) {
+        exited = exited || e.type == SystemEvent::Type::ApplicationExit;
+    });
+    world.platform().sendKey(KeyEvent{"back", KeyEvent::Phase::Down});
+    world.platform().sendKey(KeyEvent{"back", KeyEvent::Phase::Up});
+    EXPECT_EQ(keys, c.keysSeen);
+    EXPECT_EQ(world.platform().isOpen(), c.staysOpen);
+    EXPECT_EQ(exited, !c.staysOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, GtkBackKey,
+                         ::testing::Values(BackCase{"Nexus 5", "Android", true, true, 2},
+                                           BackCase{"Nexus 5", "Android", false, false, 2},
+                                           BackCase{"iPhone", "iPhone OS", false, true, 0}));
+
+TEST(GtkWindow, MinimisingSuspendsAndRestoringResumes) {
+    gtktest::GtkWorld world;
+    std::vector<SystemEvent::Type> seen;
+    world.engine().events().system.connect([&](const SystemEvent& e) { seen.push_back(e.type); });
+    world.platform().minimise(true);
+    world.platform().minimise(true);  // already minimised: nothing new
+    world.platform().minimise(false);
+    EXPECT_EQ(seen, (std::vector<SystemEvent::Type>{SystemEvent::Type::ApplicationSuspend,
+                                                     SystemEvent::Type::ApplicationResume}));
+}
+
+}  // namespace
