@@ -270,6 +270,34 @@ TEST_F(RenderPictures, LaterFramesFromCachedCopiesMatchTheFirst) {
     EXPECT_TRUE(near(at(2 * 78, 2 * 70), kBlack));  // right half of the mask hides
 }
 
+TEST_F(RenderPictures, TurnedPicturesAndMasksFollowTheTurn) {
+    // Left half blue, right half red; a quarter turn clockwise puts blue on top.
+    writePicture(resource("halves.png"), 40, 40, [](cairo_t* cr) {
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 0, 0, 1);
+        cairo_rectangle(cr, 0, 0, 20, 40);
+        cairo_fill(cr);
+    });
+    writeHalfMask(resource("masks/half.png"));
+    Stage& stage = makeStage(100, 100, 200, 200);
+    auto& turned = stage.root().add<Image>(dirs_, "halves.png", BaseDir::Resource, 40, 40);
+    turned.setPosition(25, 25);
+    turned.setRotation(90);
+    auto& masked = stage.root().add<Rect>(40, 40);
+    masked.setPosition(75, 75);
+    masked.setMask(Mask{"masks/half.png", BaseDir::Resource, 2, 2, 0, 0});
+    masked.setRotation(90);  // the shown half of the mask ends up on top
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        render();
+        EXPECT_TRUE(near(at(2 * 25, 2 * 12), kBlue));
+        EXPECT_TRUE(near(at(2 * 25, 2 * 38), kRed));
+        EXPECT_TRUE(near(at(2 * 75, 2 * 62), kWhite));
+        EXPECT_TRUE(near(at(2 * 75, 2 * 88), kBlack));
+    }
+}
+
 TEST_F(RenderPictures, RectFilledWithAPicture) {
     writePicture(resource("two.png"), 2, 1, [](cairo_t* cr) {
         cairo_set_source_rgb(cr, 1, 0, 0);
