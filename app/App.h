@@ -17,6 +17,7 @@
 #include "utilities/LocalNotification.h"
 #include "utilities/NavBar.h"
 #include "utilities/NotificationsController.h"
+#include "utilities/RandomFindingAnimation.h"
 #include "utilities/SOUND.h"
 #include "utilities/SharingHandler.h"
 #include "utilities/ShowAlertHandler.h"
@@ -88,6 +89,8 @@ public:
     // 12. The indicator module and the one busy indicator.
     ActivityIndicatorModule activityInModule;
     BusyIndicator activityIndicator;
+    // The random search state, shared by the menu's overlays and the push controller.
+    RandomSearch randomSearch;
     // 13. The push controller.
     NotificationsController notification;
     // 14. Factories, the games list and sharing.
