@@ -1,19 +1,54 @@
 #include "Splash.h"
 
 #include "App.h"
-#include "display/Shapes.h"
-#include "display/Text.h"
+#include "display/Image.h"
 
 namespace wickora {
 
 void Splash::create(const tessel::SceneEvent&) {
-    auto& background = view().add<tessel::Rect>(app_._W, app_._H);
+    auto& background = view().add<tessel::Image>(app_.engine.directories(), "assets/images/Splash/splash_bg.png",
+                                                 tessel::BaseDir::Resource, app_._W, app_._H);
     background.setPosition(app_._w, app_._h);
-    background.setFill(tessel::Color::rgb255(16, 80, 48));
-    auto& title = view().add<tessel::Text>(
-        "Wickora", tessel::TextStyle{.font = app_.FONT2, .fontSize = 32, .align = tessel::TextAlign::Center});
-    title.setPosition(app_._w, app_._h);
-    title.setColor(tessel::Color::white());
+}
+
+void Splash::show(const tessel::SceneEvent& event) {
+    if (event.phase != tessel::SceneEvent::Phase::Did) return;
+    auto& dirs = app_.engine.directories();
+    auto& half = view().add<tessel::Image>(dirs, "assets/images/Splash/half_bg.png", tessel::BaseDir::Resource,
+                                           app_._W, kHalfHeight);
+    half.setAnchor(0.5, 1);  // resting with its lower edge on the top edge, just out of sight
+    half.setPosition(app_._w, 0);
+    auto& logo = view().add<tessel::Image>(dirs, "assets/images/splash_logo.png", tessel::BaseDir::Resource, 215, 157);
+    logo.setPosition(app_._w, kHalfHeight * 0.4);
+    logo.setAlpha(0);
+
+    auto& runtime = app_.engine.runtime();
+    std::weak_ptr<tessel::DisplayObject> logoRef = logo.weak();
+    runtime.to(half.shared(),
+               tessel::TweenSpec{.timeMs = kSlideMs,
+                                 .delayMs = kSlideDelayMs,
+                                 .easing = tessel::easing::outCubic,
+                                 .y = kHalfHeight,
+                                 .onComplete = [this, logoRef] {
+                                     auto l = logoRef.lock();
+                                     if (!l) return;
+                                     app_.engine.runtime().to(
+                                         l, tessel::TweenSpec{.timeMs = kLogoFadeMs,
+                                                              .easing = tessel::easing::inSine,
+                                                              .alpha = 1,
+                                                              .onComplete = [this] {
+                                                                  app_.engine.runtime().after(
+                                                                      kMenuDelayMs, [this](const tessel::TimerEvent&) { openMenu(); },
+                                                                      &lifetime());
+                                                              }});
+                                 }});
+}
+
+void Splash::openMenu() {
+    app_.SOUND.play("bgmusic");
+    app_.engine.scenes().gotoScene("MenuScene", tessel::SceneOptions{.effect = tessel::SceneEffect::Fade,
+                                                                     .timeMs = 150,
+                                                                     .params = {{"credentialScreen", "splash"}}});
 }
 
 }  // namespace wickora

@@ -2,6 +2,8 @@
 
 #include "App.h"
 #include "LoginScene.h"
+#include "MenuScene.h"
+#include "NewsScene.h"
 #include "NotificationScene.h"
 #include "ProfileScene.h"
 #include "QuestionScreen.h"
@@ -9,6 +11,7 @@
 #include "Settings.h"
 #include "Splash.h"
 #include "UserStatusScene.h"
+#include "dummyScene.h"
 #include "moreAppScreen.h"
 
 namespace wickora {
@@ -17,6 +20,8 @@ void registerScenes(App& app) {
     auto& scenes = app.engine.scenes();
     scenes.registerScene("Splash", [&app] { return std::make_unique<Splash>(app); });
     scenes.registerScene("LoginScene", [&app] { return std::make_unique<LoginScene>(app); });
+    scenes.registerScene("MenuScene", [&app] { return std::make_unique<MenuScene>(app); });
+    scenes.registerScene("dummyScene", [&app] { return std::make_unique<dummyScene>(app); });
     scenes.registerScene("QuestionScreen", [&app] { return std::make_unique<QuestionScreen>(app); });
     // Placeholders until their screens are built.
     scenes.registerScene("NotificationScene", [&app] { return std::make_unique<NotificationScene>(app); });
@@ -24,6 +29,7 @@ void registerScenes(App& app) {
     scenes.registerScene("RankingScene", [&app] { return std::make_unique<RankingScene>(app); });
     scenes.registerScene("Settings", [&app] { return std::make_unique<SettingsScreen>(app); });
     scenes.registerScene("UserStatusScene", [&app] { return std::make_unique<UserStatusScene>(app); });
+    scenes.registerScene("NewsScene", [&app] { return std::make_unique<NewsScene>(app); });
     scenes.registerScene("moreAppScreen", [&app] { return std::make_unique<moreAppScreen>(app); });
 }
 
