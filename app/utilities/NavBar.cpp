@@ -10,6 +10,7 @@ namespace wickora {
 namespace {
 
 constexpr double kFadeMs = 150;
+constexpr double kBadgeRadius = 6;
 const tessel::Color kGrey85{0.85, 0.85, 0.85, 1};
 const tessel::Color kGrey60{0.6, 0.6, 0.6, 1};
 
@@ -114,9 +115,13 @@ void NavBar::addNotificationIcon(const NavBarOptions&) {
                                       tessel::SceneOptions{.effect = tessel::SceneEffect::Fade, .timeMs = kFadeMs});
         return true;
     });
+    // The bell picture is white like the count, so a red disc keeps the count readable.
+    auto& disc = add<tessel::Circle>(kBadgeRadius);
+    disc.setFill(tessel::Color::rgb255(220, 40, 30));
+    disc.setPosition(icon.x() + 3.5, -3.5);
     badge_ = &addText(*this, "", app_.FONT1, 7, tessel::Color::white());
     badge_->name = "notificationBadge";
-    badge_->setPosition(icon.x() + 3.5, -3.5);
+    badge_->setPosition(disc.x(), disc.y());
     updateNotificationCount();
 }
 
