@@ -2,6 +2,7 @@
 
 #include "App.h"
 #include "LoginScene.h"
+#include "MatchScreen.h"
 #include "MenuScene.h"
 #include "NewsScene.h"
 #include "NotificationScene.h"
@@ -23,6 +24,7 @@ void registerScenes(App& app) {
     scenes.registerScene("MenuScene", [&app] { return std::make_unique<MenuScene>(app); });
     scenes.registerScene("dummyScene", [&app] { return std::make_unique<dummyScene>(app); });
     scenes.registerScene("QuestionScreen", [&app] { return std::make_unique<QuestionScreen>(app); });
+    scenes.registerScene("MatchScreen", [&app] { return std::make_unique<MatchScreen>(app); });
     // Placeholders until their screens are built.
     scenes.registerScene("NotificationScene", [&app] { return std::make_unique<NotificationScene>(app); });
     scenes.registerScene("ProfileScene", [&app] { return std::make_unique<ProfileScene>(app); });
