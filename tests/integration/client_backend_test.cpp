@@ -144,8 +144,12 @@ TEST_F(ClientBackend, SignUpRefusalsLogInAndServicesThenRestartStaysSignedIn) {
     EXPECT_TRUE(upload.at("response").contains("url"));
     EXPECT_NE(upload.at("response").value("name", std::string()).find("userPicture.png"), std::string::npos);
 
+    // A token of this run's own: the backend folds installations with a known token into one.
+    std::string token;
+    std::mt19937_64 rng(std::random_device{}());
+    while (token.size() < 64) token += "0123456789abcdef"[rng() % 16];
     Json installation = live->call([&](ParseCallback cb) {
-        parse.createInstallation({{"deviceType", "ios"}, {"deviceToken", settings.simulatorPushToken},
+        parse.createInstallation({{"deviceType", "ios"}, {"deviceToken", token},
                                   {"channels", {"push"}}},
                                  std::move(cb));
     });
