@@ -168,11 +168,10 @@ void Question::build() {
     blocker_ = std::make_unique<TouchBlocker>(blockerLayer, app_._W, app_._H - kBarHeight, nullptr);
 
     if (hasPicture) {
-        std::weak_ptr<Question> self = weak<Question>();
+        // The loader calls back only while the picture layer, and so this card, is alive.
         loadQuestionPicture(app_, *pictureLayer_, *options_.image, app_._w, pictureY, kPictureWidth, kPictureHeight,
-                            [self](tessel::Image&) {
-                                auto card = self.lock();
-                                if (card && card->state_ == State::Waiting && card->timer_) card->timer_->start();
+                            [this](tessel::Image&) {
+                                if (state_ == State::Waiting && timer_) timer_->start();
                             });
     }
 }
@@ -197,6 +196,7 @@ void Question::answer(std::size_t index) {
     blocker_->enable();
     if (isPractice()) {
         navigator_->show();
+        navigator_->toFront();  // above the blocker: "next" is the one control left
         return;
     }
     completion_ = app_.engine.runtime().after(

@@ -67,7 +67,7 @@ struct QuizFixture : ::testing::Test {
         return dynamic_cast<QuestionScreen*>(h.app->engine.scenes().currentScene());
     }
     Question* card() { return screen() ? screen()->controller()->question : nullptr; }
-    void tap(const std::string& text) { ASSERT_TRUE(driver().execute("tap \"" + text + "\"").ok) << text; }
+    void tap(const std::string& text) { auto r = driver().execute("tap \"" + text + "\""); ASSERT_TRUE(r.ok) << text << ": " << r.message; }
     std::string timerText() { return card()->timer()->display().text(); }
 
     int soundsNamed(const std::string& file) {
