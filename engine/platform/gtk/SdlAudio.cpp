@@ -124,16 +124,22 @@ void SdlAudio::stop(int channel) {
 void SdlAudio::pause(int channel) {
     for (int c = 1; c <= kChannels; ++c) {
         if ((channel != 0 && c != channel) || !channels_[static_cast<std::size_t>(c)].active) continue;
-        channels_[static_cast<std::size_t>(c)].paused = true;
+        Channel& ch = channels_[static_cast<std::size_t>(c)];
+        if (ch.paused) continue;
+        ch.paused = true;
         if (mixer_) sdl_.pause(c - 1);
+        if (!mixer_ && ch.endsAtMs >= 0) ch.endsAtMs -= runtime_.nowMs();  // kept as the time left
     }
 }
 
 void SdlAudio::resume(int channel) {
     for (int c = 1; c <= kChannels; ++c) {
         if ((channel != 0 && c != channel) || !channels_[static_cast<std::size_t>(c)].active) continue;
-        channels_[static_cast<std::size_t>(c)].paused = false;
+        Channel& ch = channels_[static_cast<std::size_t>(c)];
+        if (!ch.paused) continue;
+        ch.paused = false;
         if (mixer_) sdl_.resume(c - 1);
+        if (!mixer_ && ch.endsAtMs >= 0) ch.endsAtMs += runtime_.nowMs();
     }
 }
 

@@ -42,7 +42,7 @@ private:
     struct Channel {
         bool active = false, paused = false;
         double volume = 1;
-        double endsAtMs = -1;  // silent mode: when the sound ends (-1: loops without end)
+        double endsAtMs = -1;  // silent mode: when the sound ends, or while paused the time left (-1: loops without end)
         std::function<void(bool)> onComplete;
     };
     struct Sound {
