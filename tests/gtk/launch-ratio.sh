@@ -8,20 +8,22 @@ n=${2:-11}
 ms() { date +%s%N; }
 launch() {
   t0=$(ms)
-  "$1" >/dev/null
+  "$@" >/dev/null
   t1=$(ms)
   echo $(( (t1 - t0) / 1000 ))
 }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 launch "$bin/bare_gtk_window" >/dev/null   # warm the caches for both
 launch "$bin/sim_first_frame" >/dev/null
-bare=""; sim=""
+bare=""; sim=""; empty=""
 i=0
 while [ $i -lt "$n" ]; do
   bare="$bare $(launch "$bin/bare_gtk_window")"
   sim="$sim $(launch "$bin/sim_first_frame")"
+  empty="$empty $(launch "$bin/sim_first_frame" --empty)"
   i=$((i + 1))
 done
 b=$(echo $bare | tr ' ' '\n' | median)
 s=$(echo $sim | tr ' ' '\n' | median)
-awk -v b="$b" -v s="$s" 'BEGIN { printf "bare GTK window: %.1f ms\nsimulator window: %.1f ms\nratio: %.2f\n", b/1000, s/1000, s/b }'
+e=$(echo $empty | tr ' ' '\n' | median)
+awk -v b="$b" -v s="$s" -v e="$e" 'BEGIN { printf "bare GTK window: %.1f ms\nsimulator window, empty stage: %.1f ms (%.2f)\nsimulator window, a scene: %.1f ms\nratio: %.2f\n", b/1000, e/1000, e/b, s/1000, s/b }'

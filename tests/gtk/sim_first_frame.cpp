@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "Engine.h"
 #include "display/Image.h"
@@ -29,7 +30,9 @@ struct FirstScene final : Scene {
 };
 }  // namespace
 
-int main() {
+// With --empty the stage stays bare: the platform's own share of the launch.
+int main(int argc, char** argv) {
+    const bool empty = argc > 1 && std::string(argv[1]) == "--empty";
     const auto data = std::filesystem::temp_directory_path() / ("wickora-first-frame-" + std::to_string(::getpid()));
     RealClock clock;
     EngineConfig config;
@@ -39,8 +42,10 @@ int main() {
     options.useKeyring = false;
     options.echoLog = false;
     Engine engine(clock, std::move(config), gtk::GtkPlatform::factory(options));
-    engine.scenes().registerScene("First", [&engine] { return std::make_unique<FirstScene>(engine); });
-    engine.scenes().gotoScene("First");
+    if (!empty) {
+        engine.scenes().registerScene("First", [&engine] { return std::make_unique<FirstScene>(engine); });
+        engine.scenes().gotoScene("First");
+    }
     auto* platform = gtk::GtkPlatform::of(engine);
     // The scene change lands on the next step: the first frame shown is the scene's.
     while (platform->firstFrameMs() < 0) platform->pump(1);
