@@ -11,6 +11,8 @@
 #include "RankingScene.h"
 #include "Settings.h"
 #include "Splash.h"
+#include "StockScene.h"
+#include "StoreScene.h"
 #include "UserStatusScene.h"
 #include "dummyScene.h"
 #include "moreAppScreen.h"
@@ -25,6 +27,8 @@ void registerScenes(App& app) {
     scenes.registerScene("dummyScene", [&app] { return std::make_unique<dummyScene>(app); });
     scenes.registerScene("QuestionScreen", [&app] { return std::make_unique<QuestionScreen>(app); });
     scenes.registerScene("MatchScreen", [&app] { return std::make_unique<MatchScreen>(app); });
+    scenes.registerScene("StockScene", [&app] { return std::make_unique<StockScene>(app); });
+    scenes.registerScene("StoreScene", [&app] { return std::make_unique<StoreScene>(app); });
     // Placeholders until their screens are built.
     scenes.registerScene("NotificationScene", [&app] { return std::make_unique<NotificationScene>(app); });
     scenes.registerScene("ProfileScene", [&app] { return std::make_unique<ProfileScene>(app); });

@@ -74,7 +74,7 @@ void StackModule::startStackTimer() {
     removeTimers();
     currentMultilier = 1;
     currentMultilierSeconds.reset();
-    if (Listener) Listener(std::nullopt);
+    if (auto listener = Listener) listener(std::nullopt);
 }
 
 void StackModule::onTick(const tessel::TimerEvent& event) {
