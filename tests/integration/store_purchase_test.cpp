@@ -1,0 +1,94 @@
+// A purchase on the store screen in the simulator environment (the simulated LocalStore) credits
+// the stock and writes it to the player's record on the real local backend. Skipped when the
+// world is not running (scripts/test always starts it).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+
+#include "main.h"
+#include "platform/headless/Driver.h"
+#include "platform/headless/HeadlessHarness.h"
+#include "platform/headless/HeadlessPlatform.h"
+
+namespace wickora::test {
+namespace {
+
+struct LiveStoreApp {
+    explicit LiveStoreApp(const Settings& settings)
+        : dataDir(tessel::headless::makeTemporaryDirectory("wickora-store-it")) {
+        tessel::EngineConfig config;
+        config.resourceDir = WICKORA_SOURCE_DIR;
+        config.dataDir = dataDir;
+        config.device.environment = "simulator";
+        engine = std::make_unique<tessel::Engine>(clock, std::move(config), tessel::headless::HeadlessPlatform::factory());
+        auto* platform = tessel::headless::HeadlessPlatform::of(*engine);
+        app = startUp(*engine, StartUpOptions{.settings = settings});
+        driver = std::make_unique<tessel::Driver>(*engine, platform->automation(),
+                                                  [this](double ms) { engine->runtime().advance(ms); });
+        engine->runtime().advance(50);
+    }
+    ~LiveStoreApp() {
+        driver.reset();
+        app.reset();
+        engine.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+    }
+    Json call(const std::function<void(ParseCallback)>& send) {
+        auto got = std::make_shared<std::optional<Json>>();
+        send([got](const Json& r) {
+            if (r.at("name") == "parseResponse") *got = r;
+        });
+        for (int i = 0; i < 400 && !*got; ++i) engine->runtime().advance(50);
+        return got->value_or(Json{{"error", "no reply"}});
+    }
+
+    std::filesystem::path dataDir;
+    tessel::VirtualClock clock;
+    std::unique_ptr<tessel::Engine> engine;
+    std::unique_ptr<App> app;
+    std::unique_ptr<tessel::Driver> driver;
+};
+
+TEST(StorePurchaseBackend, SimulatedPurchaseWritesTheStockToTheUserRecord) {
+    const char* env = std::getenv("WICKORA_SETTINGS");
+    std::string why;
+    auto settings = settingsFromFile(env && *env ? env : WICKORA_SETTINGS_FILE, why);
+    if (!settings) GTEST_SKIP() << "no settings file: " << why;
+    LiveStoreApp live(*settings);
+    RestClient& parse = live.app->parse;
+    Json ping = live.call([&](ParseCallback cb) { parse.run("ping", nullptr, std::move(cb)); });
+    if (ping.value("code", 0) == -1) GTEST_SKIP() << "the backend world is not running (scripts/backend up)";
+
+    std::mt19937_64 rng(std::random_device{}());
+    const std::string suffix = std::to_string(rng() % 1000000000ULL);
+    Json data{{"username", "it_store_" + suffix}, {"password", "pw store 1"}, {"email", "store" + suffix + "@example.com"},
+              {"name", "Store " + suffix}, {"photoTag", 1}, {"countryName", "India"}, {"cumulativeScore", 0},
+              {"randomLimits", {{"lower", 1}, {"upper", 10}, {"pUpper", 5}}}, {"multiplier", Json::array()}};
+    Json created = live.call([&](ParseCallback cb) { parse.createUser(data, std::move(cb)); });
+    ASSERT_TRUE(isSuccess(created)) << created.dump();
+    const std::string userId = created.at("response").at("objectId");
+    parse.setUserId(userId);
+    parse.setUsername(data["username"].get<std::string>());
+
+    live.app->stackModule.startStackWithData(parse.getUserMultiplier());
+    live.app->engine.scenes().gotoScene("StoreScene");
+    live.engine->runtime().advance(400);
+    ASSERT_TRUE(live.driver->run("tap \"$2.99\""));
+    // The write goes out with the purchase; give it time to land.
+    for (int i = 0; i < 40; ++i) live.engine->runtime().advance(50);
+
+    Json me = live.call([&](ParseCallback cb) { parse.getMe(std::move(cb)); });
+    ASSERT_TRUE(isSuccess(me)) << me.dump();
+    const Json stock = me.at("response").value("multiplier", Json());
+    ASSERT_TRUE(stock.is_array()) << me.at("response").dump();
+    ASSERT_EQ(stock.size(), 1u);
+    EXPECT_EQ(stock[0].value("type", 0), 4);
+    // At most a few ticks ran while the reply was on its way.
+    EXPECT_GE(stock[0].value("createTimeInSec", 0), 3590);
+    EXPECT_EQ(live.app->stackModule.currentMultilier, 4);
+}
+
+}  // namespace
+}  // namespace wickora::test
