@@ -342,7 +342,8 @@ void RandomFindingAnimation::show(std::function<void()> onDone) {
                                      auto overlay = self.lock();
                                      if (!overlay) return;
                                      overlay->opponentCard_->text().setVisible(true);
-                                     overlay->opponentCard_->start();
+                                     // An opponent found before the doors closed is shown already.
+                                     if (overlay->state().phase != RandomSearch::Phase::Found) overlay->opponentCard_->start();
                                      overlay->playerCard_->setVisible(true);
                                      if (onDone) onDone();
                                  }});
