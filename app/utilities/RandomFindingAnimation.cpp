@@ -20,9 +20,8 @@ constexpr double kDoorGap = 10;
 constexpr const char* kFlagDir = "assets/images/countryList/flags/";
 
 std::string twoDigits(int n) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d", n);
-    return buf;
+    std::string s = std::to_string(n);
+    return s.size() < 2 ? "0" + s : s;
 }
 
 bool isMatch(const Json& value) { return value.is_object() && value.contains("objectId"); }
