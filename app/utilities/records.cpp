@@ -1,6 +1,8 @@
 #include "utilities/records.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 
 namespace wickora::records {
 
@@ -10,9 +12,18 @@ std::optional<double> numberOf(const Json& value) {
         const auto& s = value.get_ref<const std::string&>();
         double out = 0;
         auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-        if (ec == std::errc() && end == s.data() + s.size() && !s.empty()) return out;
+        // "nan" and "inf" parse too, but are no score.
+        if (ec == std::errc() && end == s.data() + s.size() && !s.empty() && std::isfinite(out)) return out;
     }
     return std::nullopt;
+}
+
+std::optional<int> intOf(const Json& value) {
+    auto n = numberOf(value);
+    if (!n) return std::nullopt;
+    const double whole = std::trunc(*n);
+    if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max()) return std::nullopt;
+    return static_cast<int>(whole);
 }
 
 std::optional<double> numberField(const Json& record, const std::string& key) {
@@ -36,8 +47,8 @@ std::string displayName(const Json& user) {
 std::string countryName(const Json& user) { return textField(user, "countryName").value_or("None"); }
 
 int photoTag(const Json& user) {
-    auto tag = numberField(user, "photoTag");
-    return tag ? static_cast<int>(*tag) : 1;
+    if (!user.is_object() || !user.contains("photoTag")) return 1;
+    return intOf(user.at("photoTag")).value_or(1);
 }
 
 double multiplierFactor(const Json& entries) {
@@ -92,7 +103,7 @@ Credentials credentialsFromUser(const Json& user) {
     c.email = textField(user, "email");
     c.countryName = textField(user, "countryName");
     if (user.is_object() && user.contains("image") && user.at("image").is_object()) c.userImage = user.at("image");
-    if (auto tag = numberField(user, "photoTag")) c.userPhotoTag = static_cast<int>(*tag);
+    if (user.is_object() && user.contains("photoTag")) c.userPhotoTag = intOf(user.at("photoTag"));
     if (user.is_object() && user.contains("multiplier") && user.at("multiplier").is_array()) {
         c.multiplier = user.at("multiplier");
     }

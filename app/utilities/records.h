@@ -13,6 +13,9 @@ namespace wickora::records {
 // A number, or a text holding one ("40"); nullopt for anything else.
 std::optional<double> numberOf(const Json& value);
 std::optional<double> numberField(const Json& record, const std::string& key);
+// A whole number that fits an int (fractions dropped); nullopt for anything else, so an
+// out-of-range value from a reply can neither overflow nor wrap onto a known code.
+std::optional<int> intOf(const Json& value);
 std::optional<std::string> textField(const Json& record, const std::string& key);
 
 // `name`, else `username`, else "Guest".

@@ -32,7 +32,7 @@ std::string percentEncode(const std::string& text) {
 std::string queryValueText(const std::string& key, const nlohmann::json& value) {
     if (key == "where") return value.dump();
     if (value.is_string()) return value.get<std::string>();
-    if (value.is_number_integer()) return std::to_string(value.get<long long>());
+    // Whole numbers of either sign and any size come out in decimal, without wrapping.
     return value.dump();
 }
 

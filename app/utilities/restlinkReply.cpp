@@ -3,6 +3,7 @@
 #include <array>
 
 #include "utilities/ShowAlertHandler.h"
+#include "utilities/records.h"
 #include "utilities/restlink.h"
 
 namespace wickora {
@@ -50,17 +51,8 @@ std::string messageForCode(int code, const std::string& error) {
     }
 }
 
-int codeOf(const Json& body) {
-    const auto& c = body.at("code");
-    if (c.is_number()) return c.get<int>();
-    if (c.is_string()) {
-        try {
-            return std::stoi(c.get<std::string>());
-        } catch (const std::exception&) {
-        }
-    }
-    return 0;
-}
+// A code that is no whole number in range is no code the client knows: 0.
+int codeOf(const Json& body) { return records::intOf(body.at("code")).value_or(0); }
 
 std::string errorTextOf(const Json& body) {
     const auto& e = body.at("error");

@@ -1,6 +1,7 @@
 // The session store: the signed-in player's identity in the store "parse", written through at
 // every change; the session token lives only in the protected credential storage.
 #include "scene/SceneManager.h"
+#include "utilities/records.h"
 #include "utilities/restlink.h"
 
 namespace wickora {
@@ -21,7 +22,7 @@ std::optional<Json> jsonIn(const tessel::KeyValueStore& store, const char* key) 
 
 std::optional<int> intIn(const tessel::KeyValueStore& store, const char* key) {
     auto v = store.get(key);
-    if (v.is_number()) return static_cast<int>(v.get<double>());
+    if (v.is_number()) return records::intOf(v);
     return std::nullopt;
 }
 
@@ -172,6 +173,11 @@ bool hasAll(const Json& params, std::initializer_list<const char*> keys) {
     return true;
 }
 
+// A name the params lack is left out: a null would erase the player's name on the backend.
+void addNameIfGiven(Json& body, const Json& params) {
+    if (params.contains("name") && !params.at("name").is_null()) body["name"] = params.at("name");
+}
+
 }  // namespace
 
 RequestId RestClient::linkWithFacebook(const Json& params, ParseCallback callback) {
@@ -184,12 +190,12 @@ RequestId RestClient::linkWithFacebook(const Json& params, ParseCallback callbac
         return kNotSent;
     }
     Json body{{"facebook_id", params.at("id")},
-              {"name", params.value("name", Json(nullptr))},
               {"authData",
                {{"facebook",
                  {{"id", params.at("id")},
                   {"access_token", params.at("access_token")},
                   {"expiration_date", params.at("expiration_date")}}}}}};
+    addNameIfGiven(body, params);
     return updateUser(*userId, body, std::move(callback));
 }
 
@@ -204,7 +210,6 @@ RequestId RestClient::linkWithTwitter(const Json& params, ParseCallback callback
         return kNotSent;
     }
     Json body{{"twitter_id", params.at("id")},
-              {"name", params.value("name", Json(nullptr))},
               {"authData",
                {{"twitter",
                  {{"id", params.at("id")},
@@ -213,6 +218,7 @@ RequestId RestClient::linkWithTwitter(const Json& params, ParseCallback callback
                   {"consumer_secret", params.at("consumerSecret")},
                   {"auth_token", params.at("authToken")},
                   {"auth_token_secret", params.at("authTokenSecret")}}}}}};
+    addNameIfGiven(body, params);
     return updateUser(*userId, body, std::move(callback));
 }
 

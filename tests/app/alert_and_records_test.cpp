@@ -65,6 +65,18 @@ TEST(Records, MatchScoresAndResults) {
     EXPECT_FALSE(records::score({{"player1Score", "forty"}}, "player1"));
 }
 
+TEST(Records, OddNumbersFromRepliesAreNoNumbers) {
+    // score: numeric text is a number; "nan"/"inf" and other text are not.
+    const std::vector<std::pair<Json, std::optional<double>>> scores{
+        {"40", 40}, {"12.5", 12.5}, {"nan", std::nullopt}, {"inf", std::nullopt}, {"", std::nullopt}, {true, std::nullopt}};
+    for (const auto& [value, expected] : scores) {
+        EXPECT_EQ(records::score({{"player1Score", value}}, "player1"), expected) << value.dump();
+    }
+    // photoTag: out of int range falls back to an uploaded picture instead of overflowing.
+    const std::vector<std::pair<Json, int>> tags{{-1, -1}, {"2", 2}, {1e300, 1}, {4294967298ull, 1}, {"x", 1}};
+    for (const auto& [value, expected] : tags) EXPECT_EQ(records::photoTag({{"photoTag", value}}), expected) << value.dump();
+}
+
 TEST(CloudFunctions, EachSendsItsNameAndParameters) {
     AppHarness h;
     auto& p = h.parse();

@@ -90,7 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"status_below_200", reply(101, "{}"),
                   {{"requestType", "ERROR"}, {"code", 107},
                    {"error", "The server gave no final answer (HTTP status 101)."}},
-                  "Error: The server gave no final answer (HTTP status 101)."}),
+                  "Error: The server gave no final answer (HTTP status 101)."},
+        // Codes from the wire that are no int: never wrapped onto a known code, never a crash.
+        ReplyCase{"code_past_int_range", reply(400, R"({"code":4294967498,"error":"odd"})"),
+                  {{"requestType", "ERROR"}, {"code", 0}, {"error", "odd"}}, "Error: odd"},
+        ReplyCase{"code_huge_float", reply(400, R"({"code":1e300,"error":"odd"})"),
+                  {{"requestType", "ERROR"}, {"code", 0}}, "Error: odd"},
+        ReplyCase{"code_as_text", reply(400, R"({"code":"202","error":"taken"})"),
+                  {{"code", 202}}, "Provided username is already taken, please try again."}),
     [](const ::testing::TestParamInfo<ReplyCase>& p) { return std::string(p.param.what); });
 
 TEST(RestlinkReply, RepliesOutOfOrderReachTheirOwnCompletionsOnce) {

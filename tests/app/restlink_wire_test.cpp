@@ -1,5 +1,7 @@
 // What each backend operation puts on the wire: method, address, headers, body or query, and
 // the request type its response record carries.
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "AppHarness.h"
@@ -158,6 +160,18 @@ TEST(RestlinkWire, WhereIsJsonEncodedThenPercentEncoded) {
     const std::string url = h.lastRequest().request.url;
     EXPECT_NE(url.find("where=%7B%22countryName%22%3A%22India%22%7D"), std::string::npos) << url;
     EXPECT_NE(url.find("limit=10"), std::string::npos) << url;
+}
+
+TEST(RestlinkEncoding, QueryValuesAsText) {
+    const std::vector<std::tuple<std::string, Json, std::string>> cases{
+        {"limit", 10, "10"},
+        {"skip", -5, "-5"},
+        {"big", 18446744073709551615ull, "18446744073709551615"},  // never wraps negative
+        {"order", "-cumulativeScore", "-cumulativeScore"},
+        {"where", "x", "\"x\""},  // where is JSON-encoded whatever it holds
+        {"where", Json{{"a", 1}}, "{\"a\":1}"},
+    };
+    for (const auto& [key, value, text] : cases) EXPECT_EQ(restlink::queryValueText(key, value), text) << key;
 }
 
 TEST(RestlinkEncoding, PercentEncodesEachUtf8ByteButLettersDigitsAndUnderscore) {

@@ -157,5 +157,26 @@ TEST(Session, LinkWithFacebookPutsTheAuthDataOnThePlayersRecord) {
                     {"authData", {{"facebook", {{"id", "7"}, {"access_token", "a"}, {"expiration_date", "d"}}}}}}));
 }
 
+TEST(Session, LinkWithoutANameLeavesThePlayersNameAlone) {
+    // A null "name" in the update would erase the name stored on the backend.
+    AppHarness h;
+    h.parse().saveUserCredentials(fullCredentials());
+    h.parse().linkWithFacebook({{"id", "7"}, {"access_token", "a"}, {"expiration_date", "d"}});
+    h.parse().linkWithTwitter({{"id", "8"},
+                               {"screenName", "s"},
+                               {"consumerKey", "k"},
+                               {"consumerSecret", "c"},
+                               {"authToken", "t"},
+                               {"authTokenSecret", "x"},
+                               {"name", nullptr}});
+    h.advance();
+    ASSERT_EQ(h.transport().requests().size(), 2u);
+    for (const auto& sent : h.transport().requests()) {
+        const Json body = Json::parse(sent.request.body);
+        EXPECT_FALSE(body.contains("name")) << body.dump();
+        EXPECT_TRUE(body.contains("authData"));
+    }
+}
+
 }  // namespace
 }  // namespace wickora::test
