@@ -33,9 +33,9 @@ App::App(tessel::Engine& e, StartUpOptions options)
       checkSound_([this] { SOUND.checkSound(); }),
       stackModule(*this),
       scenes_([this] {
+          engine.platform().connectivity().test([](bool) {});  // asked once; the answer is not needed
           engine.scenes().setRecycleOnSceneChange(true);
           registerScenes(*this);
-          engine.platform().connectivity().test([](bool) {});  // asked once; the answer is not needed
       }),
       parse(engine, alertHandler, settings.backendEndpoint),
       initParse_([this] { parse.init({settings.applicationId, settings.restApiKey}); }),

@@ -1,6 +1,7 @@
 #include "utilities/utilities.h"
 
 #include "App.h"
+#include "utilities/records.h"
 
 namespace wickora {
 
@@ -10,10 +11,9 @@ Utilities::Utilities(App& app)
                                  app.settings.twitterCallbackUrl, app.settings.twitterUrl}),
       app_(app),
       store_(app.engine.store("data")) {
-    if (!store_.has("ratus")) {
-        store_.set("ratus", 0);
-        store_.set("moreApps", Json::array());
-    }
+    // Each missing key gets its default on its own, so a store that lost one keeps the other.
+    if (!store_.has("ratus")) store_.set("ratus", 0);
+    if (!store_.has("moreApps")) store_.set("moreApps", Json::array());
 }
 
 Utilities::~Utilities() {
@@ -89,12 +89,14 @@ void Utilities::showAlert(const std::optional<std::string>& title, const std::op
 
 void Utilities::showOffLineAndReqTimeOut(const Json* record) {
     int code = 1;
-    if (record && record->contains("code") && record->at("code").is_number()) code = record->at("code").get<int>();
+    if (record && record->is_object() && record->contains("code") && record->at("code").is_number()) {
+        code = records::intOf(record->at("code")).value_or(1);
+    }
     if (code == -1) {
         showAlert("Wickora", std::string(kOfflineMessage), {"Ok"});
         return;
     }
-    std::string error = record && record->contains("error") && record->at("error").is_string()
+    std::string error = record && record->is_object() && record->contains("error") && record->at("error").is_string()
                             ? record->at("error").get<std::string>()
                             : std::string("no error text");
     log("request failed (code " + std::to_string(code) + "): " + error);

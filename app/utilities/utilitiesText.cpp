@@ -51,7 +51,8 @@ std::string convertNumber(double value) {
     std::string text = shortestText(value);
     if (text.size() <= 3) return text;
     double quotient = value / 1000;
-    std::size_t d = digitCount(std::ceil(quotient));
+    // The sign is part of the text, so it counts, or -1500 would come out as "-1k" and -1000 as "-k".
+    std::size_t d = digitCount(std::ceil(quotient)) + (std::signbit(quotient) ? 1 : 0);
     std::string q = shortestText(quotient);
     std::size_t take = q.size() < d + 2 ? d : d + 2;
     return q.substr(0, std::min(take, q.size())) + "k";

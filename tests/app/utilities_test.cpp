@@ -9,7 +9,8 @@ namespace {
 
 TEST(Utilities, ConvertNumberShortensThousands) {
     const std::vector<std::pair<double, std::string>> cases{
-        {999, "999"}, {1000, "1k"}, {1500, "1.5k"}, {12345, "12.3k"}, {1050, "1.0k"}, {999999, "999.99k"}, {0, "0"}};
+        {999, "999"}, {1000, "1k"}, {1500, "1.5k"}, {12345, "12.3k"}, {1050, "1.0k"}, {999999, "999.99k"}, {0, "0"},
+        {-1000, "-1k"}, {-1500, "-1.5k"}, {-12345, "-12.3k"}};
     for (const auto& [in, out] : cases) EXPECT_EQ(convertNumber(in), out) << in;
     EXPECT_EQ(convertNumber(std::string("12345")), "12.3k");
     EXPECT_EQ(convertNumber(std::string("abc")), "abc");
@@ -139,6 +140,18 @@ TEST(Utilities, DataStoreIsCreatedWithItsDefaults) {
     EXPECT_EQ(h.app->utility.getMoreApps(), Json::array());
     h.app->utility.setMoreApps(Json::array({"x"}));
     EXPECT_EQ(h.app->utility.getMoreApps(), Json::array({"x"}));
+}
+
+TEST(Utilities, DataStoreMissingOneKeyKeepsTheOther) {
+    KeptDataDir dir;
+    {
+        AppHarness first(dir.path);
+        first.app->utility.setMoreApps(Json::array({"kept"}));
+        first.harness.engine().store("data").erase("ratus");
+    }
+    AppHarness again(dir.path);
+    EXPECT_EQ(again.app->utility.getMoreApps(), Json::array({"kept"}));
+    EXPECT_EQ(again.harness.engine().store("data").get("ratus"), 0);
 }
 
 TEST(Utilities, ButtonTouchShowsPressedLookAndReleasesOnlyInside) {
