@@ -320,8 +320,8 @@ void MatchScreen::buildPractice() {
     auto& message = addText(view(), app_.FONT1, "You scored " + percent + " in this practice session.", 20,
                             tessel::TextAlign::Center, 290);
     message.name = "practiceMessage";
-    message.setPosition(app_._w, 215);
-    const double circleY = 320;
+    message.setPosition(app_._w, 240);
+    const double circleY = 345;
     auto circle = [&](double x, tessel::Color color, const std::string& title, const std::string& value, const char* id) {
         auto& heading = addText(view(), app_.FONT1, title, 18);
         heading.setColor(color);
