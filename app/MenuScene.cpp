@@ -239,8 +239,9 @@ void MenuScene::getMyMatches() {
     });
 }
 
-void MenuScene::removeTimerAndGotoMatchScene(const std::optional<std::string>& matchId) {
-    if (auto* overlay = animator()) overlay->loadMatchAndGoNext(matchId);
+bool MenuScene::removeTimerAndGotoMatchScene(const std::optional<std::string>& matchId) {
+    auto* overlay = animator();
+    return overlay && overlay->loadMatchAndGoNext(matchId);
 }
 
 RandomFindingAnimation* MenuScene::animator() const { return animator_.lock().get(); }

@@ -37,7 +37,8 @@ public:
     // Reloads the games list (the push controller calls it too).
     void getMyMatches();
     // An opponent joined the waiting match: the search overlay ends its search and opens it.
-    void removeTimerAndGotoMatchScene(const std::optional<std::string>& matchId);
+    // False when no search was running to end (the push is then the caller's to handle).
+    bool removeTimerAndGotoMatchScene(const std::optional<std::string>& matchId);
 
     // The search overlay made with the menu; null once the menu's view is gone.
     RandomFindingAnimation* animator() const;

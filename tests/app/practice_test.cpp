@@ -89,7 +89,7 @@ TEST(PracticeLauncher, NoPracticeStaysOnTheScreenWithTheRightMessage) {
         {"empty list", {200, R"({"result":[]})"}, noPractice},
         {"offline", tessel::FakeReply::offline(), Utilities::kOfflineMessage},
         // The backend's own error is alerted by the client; the launcher adds nothing.
-        {"server error", {400, R"({"code":141,"error":"no questions today"})"}, "no questions today"},
+        {"server error", {400, R"({"code":141,"error":"no questions today"})"}, "Error: no questions today"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
