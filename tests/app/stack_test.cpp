@@ -16,6 +16,9 @@ struct StackFixture : ::testing::Test {
         h.parse().setUserId("u1");
         h.parse().setUsername("player");
         h.transport().on("PUT", "/1/users/u1$", [](const tessel::HttpRequest&) { return tessel::FakeReply{200, "{}"}; });
+        // A quiet screen: the stock runs whatever screen is shown, and the menu's own work stays out.
+        h.app->engine.scenes().gotoScene("LoginScene");
+        h.advance();
         h.transport().clearLog();
     }
     StackModule& stack() { return h.app->stackModule; }
