@@ -62,6 +62,9 @@ App::App(tessel::Engine& e, StartUpOptions options)
           backKeyHandler.emplace(engine.events(), _globalBackButton);
       }) {}
 
-App::~App() = default;
+App::~App() {
+    // Scenes and their factories refer to this App: they go first, while every member still lives.
+    engine.scenes().reset();
+}
 
 }  // namespace wickora

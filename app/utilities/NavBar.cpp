@@ -198,7 +198,7 @@ bool NavBar::updateNotificationCount() {
 
 NavBarFactory::NavBarFactory(App& app)
     : notificationCount([&app] { return app.GamesScrollViewModule.getNotificationCount(); }),
-      endApp([&app] { app.engine.log("quit confirmed: the platform offers no way to end the app here"); }),
+      endApp([&app] { app.engine.platform().exitApp(); }),
       app_(app) {}
 
 NavBar& NavBarFactory::create(tessel::Group& parent, const NavBarOptions& options) {

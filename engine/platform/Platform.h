@@ -28,6 +28,9 @@ public:
     virtual CredentialStore& credentials() = 0;
     // The automation hooks of this platform (the driver acts through them).
     virtual Automation& automation() = 0;
+    // Ends the app as the system would (the Android quit confirmation). Listeners hear
+    // ApplicationExit first.
+    virtual void exitApp() = 0;
     // Diagnostic console; the app may switch it off (device builds drop every line).
     virtual void log(const std::string& line) = 0;
 };

@@ -301,6 +301,28 @@ void SceneManager::removeScene(const std::string& name) {
     it->second.scene.reset();
 }
 
+void SceneManager::reset() {
+    impl_->life.reset();  // changes asked for but not started
+    impl_->pending = 0;
+    for (auto& t : impl_->tweens) t.cancel();
+    impl_->tweens.clear();
+    impl_->finishTimer.cancel();
+    impl_->finish = nullptr;
+    if (impl_->modalCover) impl_->modalCover->removeSelf();
+    if (impl_->blocker) impl_->blocker->removeSelf();
+    for (auto& [name, e] : impl_->entries) {
+        if (!e.scene) continue;
+        if (e.scene->view_) e.scene->view_->removeSelf();
+        e.scene->lifetime_.reset();
+        impl_->guarded([&] { e.scene->destroy(); });
+        e.scene.reset();
+    }
+    impl_->entries.clear();
+    impl_->current.clear();
+    impl_->previous.clear();
+    impl_->overlay.clear();
+}
+
 bool SceneManager::isTransitioning() const { return impl_->pending > 0 || static_cast<bool>(impl_->finish); }
 
 Group& SceneManager::layer() { return *impl_->layer; }

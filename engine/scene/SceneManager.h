@@ -87,6 +87,10 @@ public:
     Scene* currentScene() const;
     Scene* scene(const std::string& name) const;  // created and alive, or null
     void removeScene(const std::string& name);
+    // Destroys every scene (the one on screen and the overlay too), forgets every registration
+    // and drops scene changes not yet started. An app calls it before it goes away, since its
+    // scenes and factories refer to it.
+    void reset();
 
     // Discard scene objects (not only their views) on every scene change.
     void setRecycleOnSceneChange(bool on) { recycle_ = on; }

@@ -252,3 +252,21 @@ TEST_F(Scenes, AnExceptionInASceneEventIsReportedAndTheChangeCompletes) {
 }
 
 }  // namespace
+
+TEST_F(Scenes, ResetDestroysTheSceneOnScreenAndDropsChangesNotStarted) {
+    add("a");
+    add("b");
+    scenes.gotoScene("a");
+    runtime.step();
+    int fired = 0;
+    runtime.after(10, [&](const TimerEvent&) { ++fired; }, &scenes.currentScene()->lifetime());
+    scenes.gotoScene("b");  // asked for, not started
+    scenes.reset();
+    runtime.advance(100);
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(made["b"], 0);
+    EXPECT_EQ(scenes.currentScene(), nullptr);
+    EXPECT_FALSE(scenes.hasScene("a"));
+    EXPECT_EQ(scenes.layer().numChildren(), 0);
+    EXPECT_NE(std::find(log.begin(), log.end(), "a:destroy"), log.end());
+}

@@ -134,6 +134,7 @@ Connectivity& GtkPlatform::connectivity() { return *impl_->connectivity; }
 FacebookService& GtkPlatform::facebook() { return *impl_->facebook; }
 CredentialStore& GtkPlatform::credentials() { return *impl_->credentials; }
 void GtkPlatform::log(const std::string& line) { impl_->addLog(line); }
+void GtkPlatform::exitApp() { impl_->closeWindow(); }
 
 std::optional<AlertInfo> GtkPlatform::openAlert() const { return impl_->dialogs->top(); }
 bool GtkPlatform::pressAlertButton(const std::string& label) { return impl_->dialogs->press(label); }

@@ -56,6 +56,7 @@ public:
     CredentialStore& credentials() override;
     Automation& automation() override { return *this; }
     void log(const std::string& line) override;
+    void exitApp() override;
 
     // ---- Automation (on the real widgets) ----
     std::optional<AlertInfo> openAlert() const override;

@@ -53,4 +53,6 @@ void HeadlessAutomation::sendSystemEvent(const SystemEvent& e) {
     engine_.runtime().runGuarded("system", [&] { engine_.events().system.emit(e); });
 }
 
+bool HeadlessAutomation::isOpen() const { return !platform_.exitRequested(); }
+
 }  // namespace tessel::headless

@@ -7,6 +7,7 @@ namespace tessel::headless {
 class HeadlessAutomation final : public Automation {
 public:
     HeadlessAutomation(Engine& engine, HeadlessPlatform& platform) : engine_(engine), platform_(platform) {}
+    bool isOpen() const override;
 
     std::optional<AlertInfo> openAlert() const override;
     bool pressAlertButton(const std::string& label) override { return platform_.pressAlertButton(label); }

@@ -10,6 +10,7 @@
 namespace tessel::headless {
 
 struct HeadlessPlatform::Impl {
+    bool exited = false;
     Impl(Engine& e, HeadlessOptions o, HeadlessPlatform& self)
         : engine(e),
           options(std::move(o)),
@@ -62,6 +63,16 @@ Connectivity& HeadlessPlatform::connectivity() { return impl_->connectivity; }
 FacebookService& HeadlessPlatform::facebook() { return impl_->facebook; }
 CredentialStore& HeadlessPlatform::credentials() { return *impl_->credentials; }
 Automation& HeadlessPlatform::automation() { return impl_->automation; }
+
+void HeadlessPlatform::exitApp() {
+    if (impl_->exited) return;
+    impl_->exited = true;
+    SystemEvent e;
+    e.type = SystemEvent::Type::ApplicationExit;
+    impl_->automation.sendSystemEvent(e);
+}
+
+bool HeadlessPlatform::exitRequested() const { return impl_->exited; }
 
 void HeadlessPlatform::log(const std::string& line) {
     impl_->logLines.push_back(line);

@@ -84,6 +84,8 @@ public:
     FacebookService& facebook() override;
     CredentialStore& credentials() override;
     void log(const std::string& line) override;
+    void exitApp() override;
+    bool exitRequested() const;
     Automation& automation() override;
 
     // ---- Inspection and control for tests and the driver ----
