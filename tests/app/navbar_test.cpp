@@ -123,8 +123,7 @@ TEST(NavBarAndroid, TheBackKeyDoesWhatTheLastBarsButtonDoesSoundIncluded) {
 
 TEST(NavBarAndroid, OnTheMenuTheBackKeyAsksToQuitAndNoArmsTheQuestionAgain) {
     AndroidFixture f;
-    int ended = 0, released = 0;
-    f.app().navBarModule.endApp = [&] { ++ended; };
+    int released = 0;
     f.barWithButton("menu", released);
     f.backKey();
     auto* alert = f.h.platform().openAlert();
@@ -134,11 +133,11 @@ TEST(NavBarAndroid, OnTheMenuTheBackKeyAsksToQuitAndNoArmsTheQuestionAgain) {
     EXPECT_EQ(alert->buttons, (std::vector<std::string>{"Yes", "No"}));
     ASSERT_TRUE(f.h.platform().pressAlertButton("No"));
     f.h.advance(50);
-    EXPECT_EQ(ended, 0);
+    EXPECT_FALSE(f.h.platform().exitRequested());
     f.backKey();
     ASSERT_TRUE(f.h.platform().pressAlertButton("Yes"));
     f.h.advance(50);
-    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(f.h.platform().exitRequested());
     EXPECT_EQ(released, 0);
 }
 
