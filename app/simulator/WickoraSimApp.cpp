@@ -9,6 +9,8 @@ namespace wickora {
 
 namespace {
 
+constexpr int kUserNameTaken = 202;
+
 struct LoginState {
     bool done = false;
     Json record;
@@ -36,10 +38,35 @@ tessel::StepResult login(tessel::Driver& driver, App& app, const tessel::ScriptL
     return tessel::StepResult::pass();
 }
 
+// Makes an account for scripts that need a signed-in player; a name already taken is fine (a
+// second run of the same script), the password is then checked by login.
+tessel::StepResult signUp(tessel::Driver& driver, App& app, const tessel::ScriptLine& line) {
+    if (line.args.size() != 2) return tessel::StepResult::fail("usage: sign-up \"USER\" \"PASS\"");
+    auto state = std::make_shared<LoginState>();
+    const std::string& user = line.args[0];
+    app.parse.createUser(Json{{"username", user}, {"password", line.args[1]}, {"email", user + "@example.com"},
+                              {"name", user}, {"photoTag", 2}, {"countryName", "India"},
+                              {"randomLimits", {{"lower", 1}, {"upper", 10}, {"pUpper", 5}}},
+                              {"multiplier", Json::array()}},
+                         [state](const Json& record) {
+                             state->done = true;
+                             state->record = record;
+                         });
+    if (!driver.waitUntil([state] { return state->done; }, 15000)) {
+        return tessel::StepResult::fail("sign-up: the backend did not answer");
+    }
+    if (!isSuccess(state->record) && state->record.value("code", 0) != kUserNameTaken) {
+        return tessel::StepResult::fail("sign-up as " + user + " failed: " +
+                                        state->record.value("error", std::string("unknown error")));
+    }
+    return tessel::StepResult::pass();
+}
+
 }  // namespace
 
 void addDriverCommands(tessel::Driver& driver, App& app) {
     driver.addCommand("login", [&app](tessel::Driver& d, const tessel::ScriptLine& line) { return login(d, app, line); });
+    driver.addCommand("sign-up", [&app](tessel::Driver& d, const tessel::ScriptLine& line) { return signUp(d, app, line); });
 }
 
 sim::SimApp simApp() {

@@ -22,14 +22,16 @@ HeadlessHarness::HeadlessHarness(HarnessOptions options, VirtualClock* sharedClo
         dataDir_ = makeTemporaryDirectory("tessel-test");
         removeDataDir_ = true;
     }
-    auto transport = std::make_unique<FakeTransport>();
-    transport_ = transport.get();
     EngineConfig config;
+    if (!options.liveNetwork) {  // else the engine's own libcurl transport
+        auto fake = std::make_unique<FakeTransport>();
+        transport_ = fake.get();
+        config.transport = std::move(fake);
+    }
     config.device = options.device;
     config.contentWidth = options.contentWidth;
     config.resourceDir = options.resourceDir;
     config.dataDir = dataDir_;
-    config.transport = std::move(transport);
     engine_ = std::make_unique<Engine>(*clock_, std::move(config), HeadlessPlatform::factory(options.headless));
     platform_ = HeadlessPlatform::of(*engine_);
     driver_ = std::make_unique<Driver>(*engine_, platform_->automation(), [this](double ms) { advance(ms); });
@@ -43,6 +45,11 @@ HeadlessHarness::~HeadlessHarness() {
         std::error_code ec;
         std::filesystem::remove_all(dataDir_, ec);
     }
+}
+
+FakeTransport& HeadlessHarness::transport() {
+    if (!transport_) throw std::logic_error("this harness talks to the real network: it has no scripted transport");
+    return *transport_;
 }
 
 void HeadlessHarness::advance(double ms) { engine_->runtime().advance(ms); }

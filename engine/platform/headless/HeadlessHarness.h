@@ -23,6 +23,9 @@ struct HarnessOptions {
     DeviceFacts device{};
     double contentWidth = 320;
     HeadlessOptions headless{};
+    // Real HTTP instead of the scripted transport (integration tests against a running server);
+    // transport() is then not available.
+    bool liveNetwork = false;
 };
 
 class HeadlessHarness {
@@ -36,7 +39,7 @@ public:
     VirtualClock& clock() { return *clock_; }
     Engine& engine() { return *engine_; }
     HeadlessPlatform& platform() { return *platform_; }
-    FakeTransport& transport() { return *transport_; }
+    FakeTransport& transport();
     Driver& driver() { return *driver_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
 
