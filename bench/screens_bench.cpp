@@ -1,0 +1,447 @@
+// Frame time at 640 x 1136 of each screen of the game loop, the Wickora app brought up in the
+// headless harness with canned backend replies. Per screen two numbers: the steady frame (only
+// the clock moves, so only sprites animate) and a frame after one text changed (the timer or a
+// countdown where the screen has one). The runtime is not stepped while timing, so a screen
+// stays where it was brought even over many thousand frames.
+// Run: build/bench/screens_bench --benchmark_repetitions=5
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "App.h"
+#include "MatchScreen.h"
+#include "Question/Counter.h"
+#include "Question/Question.h"
+#include "Question/QuestionController.h"
+#include "Question/Timer.h"
+#include "QuestionScreen.h"
+#include "config.h"
+#include "main.h"
+#include "platform/headless/HeadlessHarness.h"
+#include "render/Renderer.h"
+#include "utilities/RandomFindingAnimation.h"
+
+namespace {
+
+using wickora::Json;
+using tessel::FakeReply;
+using tessel::HttpRequest;
+
+// ---- Canned backend records ----
+
+Json player(const std::string& id, const std::string& name) {
+    return {{"__type", "Object"}, {"className", "_User"}, {"objectId", id}, {"username", name}, {"countryName", "India"}};
+}
+
+Json question(int i) {
+    const std::string n = std::to_string(i);
+    return {{"question", "Who scored the fastest fifty in the final of season " + n + "?"},
+            {"answer", "Right " + n},
+            {"pOptions", {"Wrong " + n + "a", "Wrong " + n + "b", "Wrong " + n + "c"}},
+            {"answerDetails", "Because " + n + "."}};
+}
+
+// A random match of "u-me" (player1) against "u-bob", five questions keyed "0" to "4".
+Json match(Json extra = Json::object()) {
+    Json data = Json::object();
+    for (int i = 0; i < 5; ++i) data[std::to_string(i)] = question(i + 1);
+    Json m{{"objectId", "m1"},       {"matchCategory", "IPL"},       {"isWaiting", false},
+           {"isCurrent", "true"},    {"matchData", data},            {"player1", player("u-me", "me")},
+           {"player2", player("u-bob", "bob")}};
+    m.update(extra);
+    return m;
+}
+
+Json practice() {
+    Json data = Json::array();
+    for (int i = 0; i < 5; ++i) data.push_back(question(i + 1));
+    return {{"matchData", data}, {"matchCategory", "Practice"}};
+}
+
+FakeReply result(const Json& value) { return FakeReply{200, Json{{"result", value}}.dump()}; }
+
+// ---- One app per screen ----
+
+struct ScreenApp {
+    ScreenApp()
+        : harness({.resourceDir = WICKORA_SOURCE_DIR, .device = iPhone(), .contentWidth = wickora::contentWidthFor("iPhone")}) {
+        wickora::StartUpOptions options;
+        // Test doubles: every request goes to the fake transport.
+        options.settings.backendEndpoint = "https://backend.invalid/1/";
+        options.settings.applicationId = "bench-app";
+        options.settings.restApiKey = "bench-rest";
+        app = wickora::startUp(harness.engine(), std::move(options));
+        advance(50);
+    }
+    ~ScreenApp() { app.reset(); }
+    ScreenApp(const ScreenApp&) = delete;
+    ScreenApp& operator=(const ScreenApp&) = delete;
+
+    static tessel::DeviceFacts iPhone() {
+        tessel::DeviceFacts d;
+        d.model = "iPhone";
+        d.environment = "simulator";
+        d.platformName = "iPhone OS";
+        d.pixelWidth = 640;
+        d.pixelHeight = 1136;
+        return d;
+    }
+    void advance(double ms) { harness.advance(ms); }
+    void signIn() {
+        app->parse.setSessionToken("r:bench-session");
+        app->parse.setUserId("u-me");
+        app->parse.setUsername("me");
+        app->parse.setUserCountry("India");
+        harness.transport().on("POST", "functions/getMyMatches", [](const HttpRequest&) {
+            return result(Json::array({match(), match({{"objectId", "m2"}, {"isWaiting", true}})}));
+        });
+    }
+    void enter(const std::string& scene, Json params = Json::object()) {
+        app->engine.scenes().gotoScene(scene, tessel::SceneOptions{.params = std::move(params)});
+        advance(300);
+    }
+    std::string scene() { return app->engine.scenes().currentSceneName(); }
+    wickora::QuestionScreen* quiz() { return dynamic_cast<wickora::QuestionScreen*>(app->engine.scenes().currentScene()); }
+    bool answer(const std::string& function, FakeReply reply) {
+        const bool ok = harness.transport().respondTo("/functions/" + function, std::move(reply));
+        advance(20);
+        return ok;
+    }
+    std::shared_ptr<wickora::RandomFindingAnimation> overlay() { return app->randomSearch.overlay.lock(); }
+
+    tessel::headless::HeadlessHarness harness;
+    std::unique_ptr<wickora::App> app;
+};
+
+// A screen brought up and settled, with what its changed frame rewrites: a text, or on a
+// screen without one, the topmost object nudged by a pixel.
+struct BuiltScreen {
+    std::unique_ptr<ScreenApp> app;
+    tessel::Text* changing = nullptr;
+    tessel::DisplayObject* moving = nullptr;
+    std::string problem;  // why it could not be built; empty when it was
+};
+
+// Every visible text under `group`, depth first.
+void visibleTexts(tessel::Group& group, std::vector<tessel::Text*>& out) {
+    for (const auto& child : group.children()) {
+        if (!child->isVisible()) continue;
+        if (auto* t = dynamic_cast<tessel::Text*>(child.get())) out.push_back(t);
+        else if (auto* g = dynamic_cast<tessel::Group*>(child.get())) visibleTexts(*g, out);
+    }
+}
+
+// The visible text named `name`, else the first visible one that shows something.
+tessel::Text* findText(tessel::Group& root, const std::string& name) {
+    std::vector<tessel::Text*> texts;
+    visibleTexts(root, texts);
+    for (auto* t : texts)
+        if (!name.empty() && t->name == name) return t;
+    for (auto* t : texts)
+        if (!t->text().empty()) return t;
+    return nullptr;
+}
+
+tessel::Text* findCounterText(tessel::Group& group) {
+    for (const auto& child : group.children()) {
+        if (auto* c = dynamic_cast<wickora::Counter*>(child.get())) return &c->display();
+        if (auto* g = dynamic_cast<tessel::Group*>(child.get()))
+            if (auto* t = findCounterText(*g)) return t;
+    }
+    return nullptr;
+}
+
+BuiltScreen failed(std::string why) { return BuiltScreen{nullptr, nullptr, nullptr, std::move(why)}; }
+
+tessel::DisplayObject* topmostVisible(tessel::Group& group) {
+    const auto& children = group.children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if ((*it)->isVisible()) return it->get();
+    return nullptr;
+}
+
+BuiltScreen finish(std::unique_ptr<ScreenApp> a, const std::string& expectScene, tessel::Text* changing = nullptr,
+                   const std::string& preferName = "") {
+    if (a->scene() != expectScene) return failed("expected scene " + expectScene + ", on " + a->scene());
+    auto& root = a->harness.engine().stage().root();
+    if (!changing) changing = findText(root, preferName);
+    tessel::DisplayObject* moving = changing ? nullptr : topmostVisible(a->app->engine.scenes().currentScene()->view());
+    if (!changing && !moving) return failed("nothing visible to change on " + expectScene);
+    return BuiltScreen{std::move(a), changing, moving, ""};
+}
+
+// ---- The screens ----
+
+BuiltScreen splash() {
+    auto a = std::make_unique<ScreenApp>();
+    a->advance(1600);  // the half slid down, the logo faded in, the menu not yet opened
+    return finish(std::move(a), "Splash");
+}
+
+BuiltScreen menuGuest() {
+    auto a = std::make_unique<ScreenApp>();
+    a->advance(2500);  // through the splash, as a first launch; the guest prompt is up
+    return finish(std::move(a), "MenuScene");
+}
+
+BuiltScreen menuSignedIn() {
+    auto a = std::make_unique<ScreenApp>();
+    a->signIn();
+    a->enter("MenuScene");
+    a->advance(500);
+    return finish(std::move(a), "MenuScene");
+}
+
+BuiltScreen categoryChoice() {
+    auto a = std::make_unique<ScreenApp>();
+    a->signIn();
+    a->enter("MenuScene");
+    if (!a->harness.driver().execute("tap \"Play\"").ok) return failed("no Play button on the menu");
+    a->advance(300);
+    auto* alert = a->harness.platform().openAlert();
+    if (!alert) return failed("Play opened no category choice");
+    return finish(std::move(a), "MenuScene");
+}
+
+// Signed in on the menu, a search in IPL waiting for an opponent, 2.3 s into its countdown.
+std::unique_ptr<ScreenApp> searching(std::string& why) {
+    auto a = std::make_unique<ScreenApp>();
+    a->signIn();
+    a->enter("MenuScene");
+    auto overlay = a->overlay();
+    if (!overlay) {
+        why = "the menu made no search overlay";
+        return nullptr;
+    }
+    overlay->createRandomMatch();
+    a->advance(300);
+    if (!a->harness.platform().pressAlertButton("IPL")) {
+        why = "no IPL button in the category choice";
+        return nullptr;
+    }
+    a->advance(20);
+    if (!a->answer("joinRandomNewGame", result(match({{"isWaiting", true}})))) {
+        why = "the search sent no joinRandomNewGame";
+        return nullptr;
+    }
+    a->advance(2300);
+    return a;
+}
+
+BuiltScreen searchOverlay() {
+    std::string why;
+    auto a = searching(why);
+    if (!a) return failed(why);
+    auto overlay = a->overlay();
+    return finish(std::move(a), "MenuScene", overlay ? overlay->countdownText() : nullptr);
+}
+
+// The opponent joined: the overlay shows both players and counts 3-2-1-GO into the quiz.
+BuiltScreen countdown() {
+    std::string why;
+    auto a = searching(why);
+    if (!a) return failed(why);
+    tessel::NotificationEvent joined;
+    joined.custom = {{"condition", "MatchJoined"}, {"matchId", "m1"}};
+    a->harness.platform().deliverPush(joined);
+    a->advance(20);
+    if (!a->answer("matchOrDelete", result(match()))) return failed("the joined push sent no matchOrDelete");
+    a->advance(1200);  // "2" on screen
+    tessel::Text* digits = findCounterText(a->harness.engine().stage().root());
+    if (!digits) return failed("no 3-2-1-GO counter on screen");
+    return finish(std::move(a), "MenuScene", digits);
+}
+
+BuiltScreen quiz(const Json& params, double settleMs) {
+    auto a = std::make_unique<ScreenApp>();
+    a->app->engine.scenes().gotoScene("QuestionScreen", {.params = params});
+    a->advance(settleMs);
+    auto* screen = a->quiz();
+    if (!screen || !screen->controller() || !screen->controller()->question) return failed("no question card on screen");
+    auto* timer = screen->controller()->question->timer();
+    return finish(std::move(a), "QuestionScreen", timer ? &timer->display() : nullptr);
+}
+
+BuiltScreen questionMatch() { return quiz({{"result", match()}}, 3010); }  // after the start pause
+BuiltScreen questionPractice() { return quiz({{"result", practice()}, {"type", "practice"}}, 500); }
+
+// The result after the player's quiz; gameStatus null: the opponent has not played yet.
+BuiltScreen matchResult(const char* gameStatus) {
+    auto a = std::make_unique<ScreenApp>();
+    a->signIn();
+    Json m = match();
+    a->enter("MatchScreen", {{"type", "done"}, {"result", m}, {"score", 90}, {"isFromQuestions", true}});
+    Json reply = m;
+    reply["player1Score"] = 90;
+    if (gameStatus) reply.update({{"player2Score", 55}, {"gameStatus", gameStatus}});
+    if (!a->answer("setMyScore", result(reply))) return failed("the match screen sent no setMyScore");
+    a->advance(300);
+    return finish(std::move(a), "MatchScreen", nullptr, "statusLine");
+}
+
+BuiltScreen matchPractice() {
+    auto a = std::make_unique<ScreenApp>();
+    Json done = Json::object();
+    for (int i = 0; i < 5; ++i) done[std::to_string(i)] = i % 2;
+    a->enter("MatchScreen", {{"type", "practice"},
+                             {"isPracticeDone", true},
+                             {"score", 30},
+                             {"result", {{"matchData", done}, {"matchCategory", "Practice"}}}});
+    a->advance(300);
+    return finish(std::move(a), "MatchScreen");
+}
+
+struct ScreenCase {
+    const char* name;
+    std::function<BuiltScreen()> build;
+};
+
+std::vector<ScreenCase> screenCases() {
+    return {
+        {"splash", splash},
+        {"menu_guest", menuGuest},
+        {"menu_signed_in", menuSignedIn},
+        {"category_choice", categoryChoice},
+        {"search_overlay", searchOverlay},
+        {"countdown", countdown},
+        {"question_match", questionMatch},
+        {"question_practice", questionPractice},
+        {"match_waiting", [] { return matchResult(nullptr); }},
+        {"match_won", [] { return matchResult("player1"); }},
+        {"match_lost", [] { return matchResult("player2"); }},
+        {"match_tied", [] { return matchResult("tie"); }},
+        {"match_practice", matchPractice},
+    };
+}
+
+// ---- Timing ----
+
+// Each screen is built once, on the first benchmark that needs it, and kept for the others.
+class ScreenSet {
+public:
+    BuiltScreen& get(const ScreenCase& c) {
+        auto it = built_.find(c.name);
+        if (it == built_.end()) {
+            BuiltScreen b;
+            try {
+                b = c.build();
+            } catch (const std::exception& e) {
+                b = failed(std::string("building threw: ") + e.what());
+            }
+            it = built_.emplace(c.name, std::move(b)).first;
+        }
+        return it->second;
+    }
+
+private:
+    std::map<std::string, BuiltScreen> built_;
+};
+
+void renderFrames(benchmark::State& state, const std::string& name, BuiltScreen& s, bool change) {
+    if (!s.problem.empty()) {
+        state.SkipWithError(("screen not built: " + s.problem).c_str());
+        return;
+    }
+    auto& engine = s.app->harness.engine();
+    auto& clock = s.app->harness.clock();
+    tessel::Renderer renderer(engine.directories());
+    tessel::PixelBuffer frame;
+    renderer.renderStage(engine.stage(), frame);  // warm the picture and text caches
+    renderer.renderStage(engine.stage(), frame);
+    if (!renderer.lastError().empty()) {
+        state.SkipWithError(("first frames: " + renderer.lastError()).c_str());
+        return;
+    }
+    // To look at what is timed: WICKORA_BENCH_SHOTS=DIR writes each screen as DIR/NAME.png.
+    if (const char* dir = std::getenv("WICKORA_BENCH_SHOTS"); dir && *dir && !change)
+        renderer.writePng(frame, std::string(dir) + "/" + name + ".png");
+    const std::string original = s.changing ? s.changing->text() : "";
+    const double originalX = s.moving ? s.moving->x() : 0;
+    int n = 0;
+    for (auto _ : state) {
+        clock.advanceTo(clock.nowMs() + tessel::Runtime::kFrameMs);
+        if (change && s.changing) {
+            char digits[16];
+            std::snprintf(digits, sizeof digits, "%02d", ++n % 60);
+            s.changing->setText(digits);
+        } else if (change) {
+            s.moving->setX(originalX + (++n % 2));
+        }
+        renderer.renderStage(engine.stage(), frame);
+        benchmark::DoNotOptimize(frame.data.data());
+    }
+    if (s.changing) s.changing->setText(original);
+    if (s.moving) s.moving->setX(originalX);
+}
+
+// Console output as usual, plus the medians (or single runs) kept for a table at the end.
+class TableReporter final : public benchmark::ConsoleReporter {
+public:
+    // Colours only on a terminal, so a saved run reads cleanly.
+    TableReporter() : ConsoleReporter(::isatty(1) ? OO_Defaults : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& r : runs) {
+            const std::string name = r.run_name.function_name;
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
+            if (r.error_occurred) errors_[name] = r.error_message;
+            else if (median || single) ms_[name] = r.GetAdjustedRealTime();
+        }
+    }
+    void printTable(const std::vector<ScreenCase>& cases, double goalMs) const {
+        std::printf("\n%-20s %12s %12s   (ms per frame at 640x1136, median; goal <= %.1f)\n", "screen", "steady", "changed",
+                    goalMs);
+        for (const auto& c : cases) {
+            const std::string steady = std::string("steady/") + c.name, changed = std::string("changed/") + c.name;
+            if (!ran(steady) && !ran(changed)) continue;  // left out by a filter
+            if (auto e = errors_.find(steady); e != errors_.end()) {
+                std::printf("%-20s skipped: %s\n", c.name, e->second.c_str());
+                continue;
+            }
+            std::printf("%-20s %12s %12s\n", c.name, cell(steady, goalMs).c_str(), cell(changed, goalMs).c_str());
+        }
+    }
+
+private:
+    bool ran(const std::string& name) const { return ms_.count(name) || errors_.count(name); }
+    std::string cell(const std::string& name, double goalMs) const {
+        auto it = ms_.find(name);
+        if (it == ms_.end()) return errors_.count(name) ? "skipped" : "-";
+        char out[32];
+        std::snprintf(out, sizeof out, "%.3f%s", it->second, it->second > goalMs ? " !" : "");
+        return out;
+    }
+    std::map<std::string, double> ms_;
+    std::map<std::string, std::string> errors_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    constexpr double kGoalMs = 2.0;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    const std::vector<ScreenCase> cases = screenCases();
+    ScreenSet screens;
+    for (const auto& c : cases) {
+        for (const bool change : {false, true}) {
+            const std::string name = std::string(change ? "changed/" : "steady/") + c.name;
+            benchmark::RegisterBenchmark(name.c_str(), [&screens, &c, change](benchmark::State& state) {
+                renderFrames(state, c.name, screens.get(c), change);
+            })->Unit(benchmark::kMillisecond);
+        }
+    }
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printTable(cases, kGoalMs);
+    benchmark::Shutdown();
+    return 0;
+}
