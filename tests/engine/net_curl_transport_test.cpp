@@ -2,6 +2,8 @@
 // download only ever leaves a whole, successful file.
 #include <gtest/gtest.h>
 
+#include "temp_app_dirs.h"
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,20 +20,9 @@ namespace {
 class CurlTransportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() /
-                ("curl-test-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root_);
-        dirs_.resource = root_ / "res";
-        dirs_.documents = root_ / "docs";
-        dirs_.temporary = root_ / "tmp";
-        for (auto* d : {&dirs_.resource, &dirs_.documents, &dirs_.temporary}) std::filesystem::create_directories(*d);
         transport_ = makeCurlTransport();
     }
-    void TearDown() override {
-        transport_.reset();
-        std::filesystem::remove_all(root_);
-    }
+    void TearDown() override { transport_.reset(); }
 
     RequestId start(HttpRequest req) {
         transport_->start(++lastId_, req, dirs_);
@@ -64,8 +55,9 @@ protected:
     }
 
     LocalHttpServer server_;
-    std::filesystem::path root_;
-    Directories dirs_;
+    tessel::testing::TempAppDirs temp_{"curl-test"};
+    std::filesystem::path& root_ = temp_.root;
+    Directories& dirs_ = temp_.dirs;
     std::unique_ptr<Transport> transport_;
     RequestId lastId_ = 0;
 };

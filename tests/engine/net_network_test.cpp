@@ -2,6 +2,8 @@
 // clock waits for.
 #include <gtest/gtest.h>
 
+#include "temp_app_dirs.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -52,22 +54,11 @@ private:
 class NetworkTest : public ::testing::Test {
 protected:
     NetworkTest() {
-        root_ = std::filesystem::temp_directory_path() /
-                ("network-test-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root_);
-        dirs_.resource = root_ / "res";
-        dirs_.documents = root_ / "docs";
-        dirs_.temporary = root_ / "tmp";
-        for (auto* d : {&dirs_.resource, &dirs_.documents, &dirs_.temporary}) std::filesystem::create_directories(*d);
         auto fake = std::make_unique<FakeTransport>();
         fake_ = fake.get();
         network_ = std::make_unique<Network>(runtime_, dirs_, std::move(fake));
     }
-    ~NetworkTest() override {
-        network_.reset();
-        std::filesystem::remove_all(root_);
-    }
+    ~NetworkTest() override { network_.reset(); }
 
     static HttpRequest get(const std::string& url) {
         HttpRequest r;
@@ -86,8 +77,9 @@ protected:
 
     VirtualClock clock_;
     Runtime runtime_{clock_};
-    std::filesystem::path root_;
-    Directories dirs_;
+    tessel::testing::TempAppDirs temp_{"network-test"};
+    std::filesystem::path& root_ = temp_.root;
+    Directories& dirs_ = temp_.dirs;
     FakeTransport* fake_ = nullptr;
     std::unique_ptr<Network> network_;
 };

@@ -1,5 +1,7 @@
 // Directories, file operations, key-value stores and the file credential store.
 #include <gtest/gtest.h>
+
+#include "temp_app_dirs.h"
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -21,17 +23,6 @@ std::string slurp(const std::filesystem::path& p) {
 
 class StorageTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() /
-                ("storage-test-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root_);
-        dirs_.resource = root_ / "res";
-        dirs_.documents = root_ / "docs";
-        dirs_.temporary = root_ / "tmp";
-        for (auto* d : {&dirs_.resource, &dirs_.documents, &dirs_.temporary}) std::filesystem::create_directories(*d);
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
 
     std::vector<std::string> documents() const {
         std::vector<std::string> names;
@@ -40,8 +31,9 @@ protected:
         return names;
     }
 
-    std::filesystem::path root_;
-    Directories dirs_;
+    tessel::testing::TempAppDirs temp_{"storage-test"};
+    std::filesystem::path& root_ = temp_.root;
+    Directories& dirs_ = temp_.dirs;
 };
 
 // Makes every file write past `bytes` fail (as on a full disk) while it lives.
