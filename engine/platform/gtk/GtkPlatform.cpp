@@ -185,6 +185,7 @@ void GtkPlatform::deliverPush(const NotificationEvent& e) { impl_->push->deliver
 bool GtkPlatform::screenshot(const std::string& pngPath) {
     impl_->window->present();
     pump(0);  // let GTK draw what is pending first
+    impl_->window->flushDraw();
     return impl_->window->screenshot(pngPath);
 }
 

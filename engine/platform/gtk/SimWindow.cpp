@@ -152,11 +152,22 @@ void SimWindow::present() {
     if (!dirty && !asked && !stage.isAnimating()) return;
     renderer_.renderStage(stage, pixels_);
     gtk_widget_queue_draw(canvas_);
+    drawQueued_ = true;
+}
+
+void SimWindow::flushDraw() {
+    // The frame clock paints on its own schedule, so a queued draw may not be pending yet.
+    const gint64 deadline = g_get_monotonic_time() + 1000 * 1000;
+    while (drawQueued_ && gtk_widget_get_mapped(canvas_) && g_get_monotonic_time() < deadline) {
+        g_main_context_iteration(nullptr, FALSE);
+        if (drawQueued_) g_usleep(1000);
+    }
 }
 
 gboolean SimWindow::onDraw(GtkWidget*, cairo_t* cr, gpointer data) {
     auto* self = static_cast<SimWindow*>(data);
     PixelBuffer& px = self->pixels_;
+    self->drawQueued_ = false;
     if (px.width == 0) {
         cairo_set_source_rgb(cr, 0, 0, 0);  // nothing rendered yet
         cairo_paint(cr);

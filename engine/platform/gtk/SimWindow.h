@@ -54,6 +54,8 @@ public:
     void frame();
     // Draws now if something changed since the last frame.
     void present();
+    // Waits (up to a second) until a queued redraw has reached the screen.
+    void flushDraw();
     // PNG of the window as it is on the display (dialogs over it included).
     bool screenshot(const std::string& pngPath) const;
     double firstFrameMs() const { return firstFrameMs_; }
@@ -90,6 +92,7 @@ private:
     guint firstSource_ = 0;
     bool spinnerOn_ = false;
     bool inFrame_ = false;
+    bool drawQueued_ = false;
     bool drawn_ = false;
     double createdUs_ = 0;
     double firstFrameMs_ = -1;
