@@ -19,7 +19,11 @@ void Driver::addCommand(const std::string& name, CommandHandler handler) { comma
 
 std::filesystem::path Driver::outputPath(const std::string& file) const {
     std::filesystem::path p(file);
-    return p.is_absolute() || outputDir_.empty() ? p : outputDir_ / p;
+    if (!p.is_absolute() && !outputDir_.empty()) p = outputDir_ / p;
+    // Screenshots and dumps may name a folder that does not exist yet.
+    std::error_code ec;
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+    return p;
 }
 
 bool Driver::runFile(const std::filesystem::path& file) {
