@@ -38,10 +38,10 @@ InformationText::InformationText(App& app, const InformationTextOptions& options
 
 void InformationText::fadeTo(double alpha, double timeMs) {
     cancelTrans();
-    tessel::TweenSpec spec;
-    spec.timeMs = timeMs;
-    spec.alpha = alpha;
-    fade_ = app_.engine.runtime().to(shared(), spec);
+    tessel::TweenSpec tweenSpec;
+    tweenSpec.timeMs = timeMs;
+    tweenSpec.alpha = alpha;
+    fade_ = app_.engine.runtime().to(shared(), tweenSpec);
 }
 
 void InformationText::show(double timeMs) { fadeTo(1, timeMs); }

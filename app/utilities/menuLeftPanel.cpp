@@ -44,9 +44,9 @@ menuLeftPanel::menuLeftPanel(App& app, const MenuLeftPanelOptions& options) {
     for (int i = 0; i < static_cast<int>(std::size(kRows)); ++i) addRow(app, i, kRows[i], width, options.onComplete);
 }
 
-void menuLeftPanel::addRow(App& app, int index, const PanelRow& spec, double width, const ButtonCallback& onComplete) {
+void menuLeftPanel::addRow(App& app, int index, const PanelRow& entry, double width, const ButtonCallback& onComplete) {
     auto& row = add<tessel::Group>();
-    row.id = spec.id;
+    row.id = entry.id;
     row.setPosition(0, index * kRowPitch);
     auto face = [&](double alpha) -> tessel::Rect& {
         auto& r = row.add<tessel::Rect>(width, kRowHeight);
@@ -57,16 +57,16 @@ void menuLeftPanel::addRow(App& app, int index, const PanelRow& spec, double wid
     auto& idle = face(0.3);
     auto& pressed = face(0.15);
     pressed.setVisible(false);
-    auto& icon = row.add<tessel::Image>(app.engine.directories(), spec.icon, tessel::BaseDir::Resource, spec.iconW, spec.iconH);
+    auto& icon = row.add<tessel::Image>(app.engine.directories(), entry.icon, tessel::BaseDir::Resource, entry.iconW, entry.iconH);
     icon.setPosition(25, kRowHeight / 2);
-    auto& label = row.add<tessel::Text>(spec.label, tessel::TextStyle{.font = app.FONT1, .fontSize = 12});
+    auto& label = row.add<tessel::Text>(entry.label, tessel::TextStyle{.font = app.FONT1, .fontSize = 12});
     label.setColor(tessel::Color::white());
     label.setAnchor(0, 0.5);
     label.setPosition(50, kRowHeight / 2);
-    rows_[spec.id] = &row;
+    rows_[entry.id] = &row;
 
     auto parts = std::make_shared<HomeMadeButton>();
-    parts->id = spec.id;
+    parts->id = entry.id;
     parts->object = row.weak();
     parts->defaultLook = idle.weak();
     parts->overLook = pressed.weak();

@@ -141,20 +141,20 @@ tessel::Container* Panel::container() const { return panel_.lock().get(); }
 void Panel::slide(double x, double y, tessel::easing::Fn easing, const char* endState) {
     auto panel = panel_.lock();
     if (!panel) return;
-    tessel::TweenSpec spec;
-    spec.timeMs = options_.speed;
-    spec.easing = easing;
-    spec.x = x;
-    spec.y = y;
+    tessel::TweenSpec tweenSpec;
+    tweenSpec.timeMs = options_.speed;
+    tweenSpec.easing = easing;
+    tweenSpec.x = x;
+    tweenSpec.y = y;
     // The panel's objects own the tween; the panel itself may be dropped by then.
     std::weak_ptr<tessel::Container> weakPanel = panel_;
-    spec.onComplete = [weakPanel, self = weak_from_this(), state = std::string(endState)] {
+    tweenSpec.onComplete = [weakPanel, self = weak_from_this(), state = std::string(endState)] {
         auto owner = self.lock();
         if (!owner || weakPanel.expired()) return;
         owner->completeState_ = state;
         if (owner->options_.onComplete) owner->options_.onComplete();
     };
-    app_.engine.runtime().to(panel, spec);
+    app_.engine.runtime().to(panel, tweenSpec);
 }
 
 void Panel::show() {

@@ -105,15 +105,15 @@ TimerHandle Runtime::every(double delayMs, int iterations, TimerCallback fn, con
 
 namespace {
 TransitionHandle startTween(Runtime& rt, std::vector<std::shared_ptr<TransitionState>>& list,
-                            const std::shared_ptr<DisplayObject>& target, TweenSpec spec, bool reverse) {
+                            const std::shared_ptr<DisplayObject>& target, TweenSpec tweenSpec, bool reverse) {
     auto s = std::make_shared<TransitionState>();
     s->runtime = &rt;
     s->target = target;
     s->rawTarget = target.get();
     s->reverse = reverse;
     s->createdMs = rt.nowMs();
-    auto props = requestedProps(spec);
-    s->spec = std::move(spec);
+    auto props = requestedProps(tweenSpec);
+    s->tweenSpec = std::move(tweenSpec);
     if (!target) {
         s->done = true;
         return TransitionHandle(s);
@@ -129,12 +129,12 @@ TransitionHandle startTween(Runtime& rt, std::vector<std::shared_ptr<TransitionS
 }
 }  // namespace
 
-TransitionHandle Runtime::to(const std::shared_ptr<DisplayObject>& target, TweenSpec spec) {
-    return startTween(*this, impl_->tweens, target, std::move(spec), false);
+TransitionHandle Runtime::to(const std::shared_ptr<DisplayObject>& target, TweenSpec tweenSpec) {
+    return startTween(*this, impl_->tweens, target, std::move(tweenSpec), false);
 }
 
-TransitionHandle Runtime::from(const std::shared_ptr<DisplayObject>& target, TweenSpec spec) {
-    return startTween(*this, impl_->tweens, target, std::move(spec), true);
+TransitionHandle Runtime::from(const std::shared_ptr<DisplayObject>& target, TweenSpec tweenSpec) {
+    return startTween(*this, impl_->tweens, target, std::move(tweenSpec), true);
 }
 
 void Runtime::cancelTransitions(const DisplayObject& target) {
@@ -225,19 +225,19 @@ bool Runtime::step() {
         }
         if (s->paused) continue;
         if (!s->started) {
-            if (now < s->createdMs + s->spec.delayMs) continue;
+            if (now < s->createdMs + s->tweenSpec.delayMs) continue;
             s->started = true;
-            s->startMs = s->createdMs + s->spec.delayMs;
+            s->startMs = s->createdMs + s->tweenSpec.delayMs;
             if (!s->reverse)
                 for (auto& p : s->props) p.from = readProp(*target, p.which);
         }
-        double t = s->spec.timeMs <= 0 ? 1 : std::clamp((now - s->startMs) / s->spec.timeMs, 0.0, 1.0);
-        double k = t >= 1 ? 1 : (s->spec.easing ? s->spec.easing(t) : t);
+        double t = s->tweenSpec.timeMs <= 0 ? 1 : std::clamp((now - s->startMs) / s->tweenSpec.timeMs, 0.0, 1.0);
+        double k = t >= 1 ? 1 : (s->tweenSpec.easing ? s->tweenSpec.easing(t) : t);
         writeProps(*target, s->props, k);
         if (t >= 1) {
             s->done = true;
-            if (s->spec.onComplete) {
-                auto done = std::move(s->spec.onComplete);
+            if (s->tweenSpec.onComplete) {
+                auto done = std::move(s->tweenSpec.onComplete);
                 runGuarded("transition", done);
             }
         }

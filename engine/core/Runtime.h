@@ -54,8 +54,8 @@ public:
     TimerHandle every(double delayMs, int iterations, TimerCallback fn, const Lifetime* owner = nullptr);
 
     // Tweens of a display object's properties towards (to) or from (from) the given values.
-    TransitionHandle to(const std::shared_ptr<DisplayObject>& target, TweenSpec spec);
-    TransitionHandle from(const std::shared_ptr<DisplayObject>& target, TweenSpec spec);
+    TransitionHandle to(const std::shared_ptr<DisplayObject>& target, TweenSpec tweenSpec);
+    TransitionHandle from(const std::shared_ptr<DisplayObject>& target, TweenSpec tweenSpec);
     void cancelTransitions(const DisplayObject& target);
 
     // Runs fn on the next step, unless owner (when given) has ended by then.

@@ -36,7 +36,7 @@ struct TransitionState {
     Runtime* runtime = nullptr;
     std::weak_ptr<DisplayObject> target;
     const DisplayObject* rawTarget = nullptr;  // identity only, never dereferenced
-    TweenSpec spec;
+    TweenSpec tweenSpec;
     bool reverse = false;  // a "from" tween: end values were captured at creation
     double createdMs = 0;
     bool started = false;

@@ -8,7 +8,7 @@ void TransitionHandle::cancel() {
     if (!s || s->done) return;
     s->done = true;
     // The cancel listener runs on the loop, like every other completion.
-    if (s->spec.onCancel && s->runtime) s->runtime->defer(std::move(s->spec.onCancel));
+    if (s->tweenSpec.onCancel && s->runtime) s->runtime->defer(std::move(s->tweenSpec.onCancel));
 }
 
 void TransitionHandle::pause() {

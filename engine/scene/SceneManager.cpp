@@ -99,19 +99,19 @@ struct SceneManager::Impl {
     }
 
     void fade(const std::shared_ptr<Group>& view, double to, double timeMs, double delayMs = 0) {
-        TweenSpec spec;
-        spec.timeMs = timeMs;
-        spec.delayMs = delayMs;
-        spec.alpha = to;
-        tweens.push_back(rt.to(view, spec));
+        TweenSpec tweenSpec;
+        tweenSpec.timeMs = timeMs;
+        tweenSpec.delayMs = delayMs;
+        tweenSpec.alpha = to;
+        tweens.push_back(rt.to(view, tweenSpec));
     }
     void slide(const std::shared_ptr<Group>& view, double fromX, double toX, double timeMs) {
         view->setX(fromX);
-        TweenSpec spec;
-        spec.timeMs = timeMs;
-        spec.x = toX;
-        spec.easing = easing::outQuad;
-        tweens.push_back(rt.to(view, spec));
+        TweenSpec tweenSpec;
+        tweenSpec.timeMs = timeMs;
+        tweenSpec.x = toX;
+        tweenSpec.easing = easing::outQuad;
+        tweens.push_back(rt.to(view, tweenSpec));
     }
 
     // Runs the effect between the leaving view (may be null) and the entering one (may be null),

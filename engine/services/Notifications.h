@@ -37,7 +37,7 @@ public:
     virtual void setBadge(int n) = 0;
     virtual int badge() const = 0;
     virtual void cancelAllLocal() = 0;
-    virtual std::string scheduleLocal(const LocalNotificationSpec& spec) = 0;  // returns its id
+    virtual std::string scheduleLocal(const LocalNotificationSpec& notice) = 0;  // returns its id
     Signal<const NotificationEvent&> onNotification;
 };
 

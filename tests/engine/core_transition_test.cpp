@@ -70,16 +70,16 @@ TEST_F(Tweens, ATweenReachesItsExactEndValuesAndCompletesOnce) {
     for (auto fn : fns) {
         auto r = box();
         int completed = 0;
-        TweenSpec spec;
-        spec.timeMs = 250;
-        spec.easing = fn;
-        spec.x = 100;
-        spec.y = -40;
-        spec.alpha = 0.25;
-        spec.xScale = 2;
-        spec.rotation = 90;
-        spec.onComplete = [&] { ++completed; };
-        auto h = rt.to(r, spec);
+        TweenSpec tweenSpec;
+        tweenSpec.timeMs = 250;
+        tweenSpec.easing = fn;
+        tweenSpec.x = 100;
+        tweenSpec.y = -40;
+        tweenSpec.alpha = 0.25;
+        tweenSpec.xScale = 2;
+        tweenSpec.rotation = 90;
+        tweenSpec.onComplete = [&] { ++completed; };
+        auto h = rt.to(r, tweenSpec);
         rt.advance(100);
         EXPECT_TRUE(h.isActive());
         EXPECT_EQ(completed, 0);
@@ -96,11 +96,11 @@ TEST_F(Tweens, ATweenReachesItsExactEndValuesAndCompletesOnce) {
 
 TEST_F(Tweens, LinearTweenIsHalfwayAtHalfTimeAndWaitsOutItsDelay) {
     auto r = box();
-    TweenSpec spec;
-    spec.timeMs = 200;
-    spec.delayMs = 100;
-    spec.x = 200;
-    rt.to(r, spec);
+    TweenSpec tweenSpec;
+    tweenSpec.timeMs = 200;
+    tweenSpec.delayMs = 100;
+    tweenSpec.x = 200;
+    rt.to(r, tweenSpec);
     clock.advanceTo(50);
     rt.step();
     EXPECT_DOUBLE_EQ(r->x(), 0);
@@ -115,11 +115,11 @@ TEST_F(Tweens, LinearTweenIsHalfwayAtHalfTimeAndWaitsOutItsDelay) {
 TEST_F(Tweens, FromJumpsToTheGivenValuesAndReturns) {
     auto r = box();
     r->setAlpha(0.8);
-    TweenSpec spec;
-    spec.timeMs = 100;
-    spec.alpha = 0;
-    spec.yScale = 0.01;
-    rt.from(r, spec);
+    TweenSpec tweenSpec;
+    tweenSpec.timeMs = 100;
+    tweenSpec.alpha = 0;
+    tweenSpec.yScale = 0.01;
+    rt.from(r, tweenSpec);
     EXPECT_DOUBLE_EQ(r->alpha(), 0);
     EXPECT_DOUBLE_EQ(r->yScale(), 0.01);
     rt.advance(150);
@@ -130,11 +130,11 @@ TEST_F(Tweens, FromJumpsToTheGivenValuesAndReturns) {
 TEST_F(Tweens, AZeroTimeTweenCompletesOnTheNextStepNotInsideTheCall) {
     auto r = box();
     bool completed = false;
-    TweenSpec spec;
-    spec.timeMs = 0;
-    spec.x = 5;
-    spec.onComplete = [&] { completed = true; };
-    rt.to(r, spec);
+    TweenSpec tweenSpec;
+    tweenSpec.timeMs = 0;
+    tweenSpec.x = 5;
+    tweenSpec.onComplete = [&] { completed = true; };
+    rt.to(r, tweenSpec);
     EXPECT_FALSE(completed);
     EXPECT_DOUBLE_EQ(r->x(), 0);
     rt.step();
@@ -145,12 +145,12 @@ TEST_F(Tweens, AZeroTimeTweenCompletesOnTheNextStepNotInsideTheCall) {
 TEST_F(Tweens, CancelCallsOnCancelLaterAndNeverCompletes) {
     auto r = box();
     int completed = 0, cancelled = 0;
-    TweenSpec spec;
-    spec.timeMs = 100;
-    spec.x = 50;
-    spec.onComplete = [&] { ++completed; };
-    spec.onCancel = [&] { ++cancelled; };
-    auto h = rt.to(r, spec);
+    TweenSpec tweenSpec;
+    tweenSpec.timeMs = 100;
+    tweenSpec.x = 50;
+    tweenSpec.onComplete = [&] { ++completed; };
+    tweenSpec.onCancel = [&] { ++cancelled; };
+    auto h = rt.to(r, tweenSpec);
     rt.advance(40);
     double at = r->x();
     h.cancel();
@@ -164,14 +164,14 @@ TEST_F(Tweens, CancelCallsOnCancelLaterAndNeverCompletes) {
 
 TEST_F(Tweens, CancelTransitionsStopsEveryTweenOfThatObjectOnly) {
     auto a = box(), b = box();
-    TweenSpec spec;
-    spec.timeMs = 100;
-    spec.x = 50;
-    rt.to(a, spec);
+    TweenSpec tweenSpec;
+    tweenSpec.timeMs = 100;
+    tweenSpec.x = 50;
+    rt.to(a, tweenSpec);
     auto fade = spec100();
     fade.alpha = 0.5;
     rt.to(a, fade);
-    rt.to(b, spec);
+    rt.to(b, tweenSpec);
     rt.cancelTransitions(*a);
     rt.advance(200);
     EXPECT_DOUBLE_EQ(a->x(), 0);
@@ -181,9 +181,9 @@ TEST_F(Tweens, CancelTransitionsStopsEveryTweenOfThatObjectOnly) {
 
 TEST_F(Tweens, PauseFreezesAndResumeContinuesFromTheSamePoint) {
     auto r = box();
-    auto spec = spec100();
-    spec.x = 100;
-    auto h = rt.to(r, spec);
+    auto tweenSpec = spec100();
+    tweenSpec.x = 100;
+    auto h = rt.to(r, tweenSpec);
     clock.advanceTo(50);
     rt.step();
     h.pause();
@@ -199,11 +199,11 @@ TEST_F(Tweens, PauseFreezesAndResumeContinuesFromTheSamePoint) {
 TEST_F(Tweens, ATweenWhoseTargetIsRemovedEndsSilently) {
     auto r = box();
     bool completed = false;
-    TweenSpec spec;
-    spec.timeMs = 100;
-    spec.x = 10;
-    spec.onComplete = [&] { completed = true; };
-    auto h = rt.to(r, spec);
+    TweenSpec tweenSpec;
+    tweenSpec.timeMs = 100;
+    tweenSpec.x = 10;
+    tweenSpec.onComplete = [&] { completed = true; };
+    auto h = rt.to(r, tweenSpec);
     rt.advance(30);
     r->removeSelf();
     r.reset();  // the last owner lets go
@@ -214,10 +214,10 @@ TEST_F(Tweens, ATweenWhoseTargetIsRemovedEndsSilently) {
 
 TEST_F(Tweens, ResizingTweensChangeTheSize) {
     auto r = box();
-    auto spec = spec100();
-    spec.width = 30;
-    spec.height = 40;
-    rt.to(r, spec);
+    auto tweenSpec = spec100();
+    tweenSpec.width = 30;
+    tweenSpec.height = 40;
+    rt.to(r, tweenSpec);
     rt.advance(150);
     EXPECT_DOUBLE_EQ(r->width(), 30);
     EXPECT_DOUBLE_EQ(r->height(), 40);

@@ -45,20 +45,20 @@ void RelayPush::cancelAllLocal() {
     local_.clear();
 }
 
-std::string RelayPush::scheduleLocal(const LocalNotificationSpec& spec) {
+std::string RelayPush::scheduleLocal(const LocalNotificationSpec& notice) {
     const std::string id = "local-" + std::to_string(++lastLocal_);
     local_[id] = engine_.runtime().after(
-        std::max(0.0, spec.delaySeconds * 1000.0),
-        [this, id, spec](const TimerEvent&) {
+        std::max(0.0, notice.delaySeconds * 1000.0),
+        [this, id, notice](const TimerEvent&) {
             local_.erase(id);
-            if (spec.badge > 0) setBadge(spec.badge);
-            if (hooks_.showNotification) hooks_.showNotification(spec.alert);
+            if (notice.badge > 0) setBadge(notice.badge);
+            if (hooks_.showNotification) hooks_.showNotification(notice.alert);
             NotificationEvent e;
             e.type = NotificationEvent::Type::Local;
-            e.alert = spec.alert;
-            e.sound = spec.sound;
-            e.badge = spec.badge;
-            e.custom = spec.custom;
+            e.alert = notice.alert;
+            e.sound = notice.sound;
+            e.badge = notice.badge;
+            e.custom = notice.custom;
             e.applicationState = foreground_ ? NotificationEvent::State::Active : NotificationEvent::State::Inactive;
             onNotification.emit(e);
         },

@@ -24,7 +24,7 @@ public:
     void setBadge(int n) override;
     int badge() const override { return badge_; }
     void cancelAllLocal() override;
-    std::string scheduleLocal(const LocalNotificationSpec& spec) override;
+    std::string scheduleLocal(const LocalNotificationSpec& notice) override;
 
     // Hands a remote notification to the app later on the loop (the relay's pushes and the
     // driver's `push` lines both come this way).

@@ -139,23 +139,23 @@ void HeadlessPush::deliver(NotificationEvent e) {
     runtime_.defer([this, e = std::move(e)] { onNotification.emit(e); }, &life_);
 }
 
-std::string HeadlessPush::scheduleLocal(const LocalNotificationSpec& spec) {
+std::string HeadlessPush::scheduleLocal(const LocalNotificationSpec& notice) {
     std::string id = "local-" + std::to_string(++lastLocal_);
     auto fire = [this, id](const TimerEvent&) {
         auto it = std::find_if(scheduled_.begin(), scheduled_.end(), [&](auto& s) { return s.id == id; });
         if (it == scheduled_.end()) return;
         NotificationEvent e;
         e.type = NotificationEvent::Type::Local;
-        e.alert = it->spec.alert;
-        e.sound = it->spec.sound;
-        e.badge = it->spec.badge;
-        e.custom = it->spec.custom;
+        e.alert = it->notice.alert;
+        e.sound = it->notice.sound;
+        e.badge = it->notice.badge;
+        e.custom = it->notice.custom;
         e.applicationState = foreground_ ? NotificationEvent::State::Active : NotificationEvent::State::Inactive;
         scheduled_.erase(it);
         onNotification.emit(e);
     };
-    TimerHandle timer = runtime_.after(std::max(0.0, spec.delaySeconds) * 1000.0, fire, &life_);
-    scheduled_.push_back(Scheduled{id, spec, timer});
+    TimerHandle timer = runtime_.after(std::max(0.0, notice.delaySeconds) * 1000.0, fire, &life_);
+    scheduled_.push_back(Scheduled{id, notice, timer});
     return id;
 }
 
@@ -166,7 +166,7 @@ void HeadlessPush::cancelAllLocal() {
 
 std::vector<LocalNotificationSpec> HeadlessPush::pending() const {
     std::vector<LocalNotificationSpec> out;
-    for (auto& s : scheduled_) out.push_back(s.spec);
+    for (auto& s : scheduled_) out.push_back(s.notice);
     return out;
 }
 

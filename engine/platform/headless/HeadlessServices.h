@@ -80,7 +80,7 @@ public:
     void setBadge(int n) override { badge_ = n; }
     int badge() const override { return badge_; }
     void cancelAllLocal() override;
-    std::string scheduleLocal(const LocalNotificationSpec& spec) override;
+    std::string scheduleLocal(const LocalNotificationSpec& notice) override;
     void deliver(NotificationEvent e);
     std::vector<LocalNotificationSpec> pending() const;
     void setForeground(bool on) { foreground_ = on; }
@@ -88,7 +88,7 @@ public:
 private:
     struct Scheduled {
         std::string id;
-        LocalNotificationSpec spec;
+        LocalNotificationSpec notice;
         TimerHandle timer;
     };
     Runtime& runtime_;
