@@ -7,17 +7,13 @@
 #include "platform/headless/HeadlessCommands.h"
 #include "platform/headless/HeadlessHarness.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "SimSession.h"
 
 namespace sim {
 
 namespace {
 
 using namespace tessel;
-
-std::string setting(const nlohmann::json& settings, const char* key) {
-    auto it = settings.find(key);
-    return it != settings.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 // Real time: step the loop at frame pace until ms have passed.
 void pumpRealTime(Runtime& runtime, double ms) {
@@ -41,23 +37,14 @@ int runHeadless(const SimOptions& options, const SimApp& app, const nlohmann::js
         clock = std::make_unique<RealClock>();
     }
 
-    std::filesystem::path dataDir = options.dataDir;
-    bool removeData = dataDir.empty();
-    if (removeData) dataDir = headless::makeTemporaryDirectory("wickora-sim");
-
     headless::HeadlessOptions platformOptions;
     platformOptions.echoLog = !options.quiet;
     if (auto token = setting(settings, "simulatorPushToken"); !token.empty()) platformOptions.pushToken = token;
     platformOptions.facebookUrl = setting(settings, "facebookUrl");
 
-    int status = 2;
-    try {
-        EngineConfig config;
-        config.device = options.device;
-        config.contentWidth = app.contentWidth ? app.contentWidth(options.device) : 320;
-        config.resourceDir = resourceDir;
-        config.dataDir = dataDir;
-        Engine engine(*clock, std::move(config), headless::HeadlessPlatform::factory(platformOptions));
+    return runSession(options.dataDir, [&](const std::filesystem::path& dataDir) {
+        Engine engine(*clock, engineConfig(options, app, resourceDir, dataDir),
+                      headless::HeadlessPlatform::factory(platformOptions));
         auto& platform = *headless::HeadlessPlatform::of(engine);
 
         std::function<void(double)> pump = [&engine, virtualClock = options.virtualClock](double ms) {
@@ -75,23 +62,16 @@ int runHeadless(const SimOptions& options, const SimApp& app, const nlohmann::js
         if (app.addCommands) app.addCommands(driver, instance.get());
         pump(Runtime::kFrameMs * 2);  // let the first scene come up
 
+        int status = 0;
         if (options.script.empty()) {
             pump(2000);
             std::cout << driver.dumpText();
-            status = 0;
         } else {
             status = driver.runFile(options.script) ? 0 : 1;
         }
         instance.reset();
-    } catch (const std::exception& e) {
-        std::cerr << "wickora-sim: " << e.what() << '\n';
-        status = 2;
-    }
-    if (removeData) {
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-    }
-    return status;
+        return status;
+    });
 }
 
 }  // namespace sim
