@@ -391,9 +391,14 @@ void TreePainter::drawRect(const DisplayObject& o, const cairo_matrix_t& m, doub
     if (!visible(m, b.x, b.y, b.w, b.h, stroked ? r.strokeWidth() / 2 : 0)) return;
     cairo_set_matrix(cr_, &m);
     roundedRectPath(cr_, b, r.cornerRadius());
-    if (setPaint(r.fill(), b.x, b.y, b.w, b.h, alpha)) cairo_fill_preserve(cr_);
-    if (stroked && setPaint(r.stroke(), b.x, b.y, b.w, b.h, alpha)) {
-        cairo_set_line_width(cr_, r.strokeWidth());
+    fillAndStrokePath(r.fill(), stroked ? &r.stroke() : nullptr, r.strokeWidth(), b.x, b.y, b.w, b.h, alpha);
+}
+
+void TreePainter::fillAndStrokePath(const Paint& fill, const Paint* stroke, double strokeWidth, double x, double y,
+                                    double w, double h, double alpha) {
+    if (setPaint(fill, x, y, w, h, alpha)) cairo_fill_preserve(cr_);
+    if (stroke && setPaint(*stroke, x, y, w, h, alpha)) {
+        cairo_set_line_width(cr_, strokeWidth);
         cairo_stroke(cr_);
     }
     cairo_new_path(cr_);
@@ -408,12 +413,7 @@ void TreePainter::drawCircle(const DisplayObject& o, const cairo_matrix_t& m, do
     cairo_set_matrix(cr_, &m);
     cairo_new_sub_path(cr_);
     cairo_arc(cr_, b.x + c.radius(), b.y + c.radius(), c.radius(), 0, 2 * std::numbers::pi);
-    if (setPaint(c.fill(), b.x, b.y, b.w, b.h, alpha)) cairo_fill_preserve(cr_);
-    if (stroked && setPaint(c.stroke(), b.x, b.y, b.w, b.h, alpha)) {
-        cairo_set_line_width(cr_, c.strokeWidth());
-        cairo_stroke(cr_);
-    }
-    cairo_new_path(cr_);
+    fillAndStrokePath(c.fill(), stroked ? &c.stroke() : nullptr, c.strokeWidth(), b.x, b.y, b.w, b.h, alpha);
 }
 
 void TreePainter::drawLine(const DisplayObject& o, const cairo_matrix_t& m, double alpha) {

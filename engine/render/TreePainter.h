@@ -58,6 +58,9 @@ private:
     void drawRect(const DisplayObject& o, const cairo_matrix_t& m, double alpha);
     void drawCircle(const DisplayObject& o, const cairo_matrix_t& m, double alpha);
     void drawLine(const DisplayObject& o, const cairo_matrix_t& m, double alpha);
+    // Fills the current path, then strokes it when a stroke is given, and clears it.
+    void fillAndStrokePath(const Paint& fill, const Paint* stroke, double strokeWidth, double x, double y, double w,
+                           double h, double alpha);
     void drawText(const DisplayObject& o, const cairo_matrix_t& m, double alpha);
     void drawImage(const DisplayObject& o, const cairo_matrix_t& m, double alpha);
     void drawSprite(const DisplayObject& o, const cairo_matrix_t& m, double alpha);
