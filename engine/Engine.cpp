@@ -38,8 +38,6 @@ Engine::Engine(Clock& clock, EngineConfig config, PlatformFactory platform)
     : runtime_(clock), device_(config.device) {
     if (config.dataDir.empty()) throw std::invalid_argument("the engine needs a data directory");
     dirs_.resource = config.resourceDir;
-    // Texts are measured from their creation on, so the app's fonts must be known first.
-    const FontSetupResult fonts = configureFonts(config.resourceDir);
     dirs_.documents = makeDir(config.dataDir / "documents", false);
     dirs_.temporary = makeDir(config.dataDir / "tmp", false);
     privateDir_ = makeDir(config.dataDir / "private", true);
@@ -49,6 +47,9 @@ Engine::Engine(Clock& clock, EngineConfig config, PlatformFactory platform)
     network_ = std::make_unique<Network>(runtime_, dirs_, std::move(transport));  // polled by the runtime
     if (platform) platform_ = platform(*this);
     if (!platform_) throw std::invalid_argument("the platform factory made no platform");
+    // Texts are measured from their creation on, so the app's fonts must be known first. A
+    // platform that draws has begun loading them while it came up (its renderer does).
+    const FontSetupResult fonts = configureFonts(config.resourceDir);
     if (!fonts.ok) log("fonts: " + fonts.message);
     scenes_ = std::make_unique<SceneManager>(*this);
 }

@@ -1,23 +1,17 @@
 // HTTP on libcurl's multi interface. Nothing blocks: start() only adds a transfer, poll() moves
 // the bytes that are ready and reports what happened, wait() sleeps until a socket is ready.
-#include <curl/curl.h>
-
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <deque>
 #include <map>
-#include <mutex>
 
+#include "net/CurlLibrary.h"
 #include "net/Http.h"
 #include "storage/AtomicFile.h"
 
 namespace tessel {
 namespace {
-
-void initCurlOnce() {
-    static std::once_flag once;  // process-wide library set-up, done once and never changed
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::string lower(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -32,6 +26,8 @@ std::string trim(const std::string& s) {
 }
 
 struct Transfer {
+    explicit Transfer(const CurlLibrary& c) : curl(c) {}
+    const CurlLibrary& curl;
     RequestId id = 0;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
@@ -49,13 +45,13 @@ struct Transfer {
 
     long status() const {
         long code = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+        curl.easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &code);
         return code;
     }
     ~Transfer() {
         if (upload) std::fclose(upload);
-        if (headers) curl_slist_free_all(headers);
-        if (easy) curl_easy_cleanup(easy);
+        if (headers) curl.slistFreeAll(headers);
+        if (easy) curl.easyCleanup(easy);
         // download (if never committed) removes its temporary file by itself
     }
 };
@@ -123,15 +119,15 @@ bool hasHeader(const HttpRequest& req, const std::string& name) {
 
 class CurlTransport final : public Transport {
 public:
-    CurlTransport() {
-        initCurlOnce();
-        multi_ = curl_multi_init();
-    }
+    CurlTransport() = default;
     ~CurlTransport() override {
-        for (auto& [id, t] : active_) curl_multi_remove_handle(multi_, t->easy);
+        if (!multi_) return;
+        for (auto& [id, t] : active_) curl_->multiRemove(multi_, t->easy);
         active_.clear();
-        curl_multi_cleanup(multi_);
+        curl_->multiCleanup(multi_);
     }
+
+    void warmUp() override { CurlLibrary::preload(); }
 
     void start(RequestId id, const HttpRequest& req, const Directories& dirs) override {
         HttpEvent began;
@@ -139,30 +135,25 @@ public:
         began.requestId = id;
         began.url = req.url;
         events_.push_back(std::move(began));
-
-        auto t = std::make_unique<Transfer>();
-        t->id = id;
-        t->url = req.url;
-        t->events = &events_;
-        t->wantsProgress = req.progress;
-        std::string error;
-        if (!configure(*t, req, dirs, error)) {
-            fail(id, req.url, error);
+        if (multi_) {
+            begin(id, req, dirs);
             return;
         }
-        CURLMcode rc = curl_multi_add_handle(multi_, t->easy);
-        if (rc != CURLM_OK) {
-            fail(id, req.url, curl_multi_strerror(rc));
-            return;
-        }
-        active_[id] = std::move(t);
+        warmUp();
+        queued_.push_back(Queued{id, req, &dirs});  // begun once libcurl is open
     }
 
     void cancel(RequestId id) override {
+        auto waiting = std::find_if(queued_.begin(), queued_.end(), [id](const Queued& q) { return q.id == id; });
         auto it = active_.find(id);
-        if (it == active_.end()) return;  // finished already: its end is queued
-        curl_multi_remove_handle(multi_, it->second->easy);
-        active_.erase(it);
+        if (waiting != queued_.end()) {
+            queued_.erase(waiting);
+        } else if (it != active_.end()) {
+            curl_->multiRemove(multi_, it->second->easy);
+            active_.erase(it);
+        } else {
+            return;  // finished already: its end is queued
+        }
         HttpEvent e;
         e.requestId = id;
         e.isError = true;
@@ -172,14 +163,17 @@ public:
     }
 
     void poll(std::vector<HttpEvent>& out) override {
-        int running = 0;
-        curl_multi_perform(multi_, &running);
-        int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
-            if (msg->msg != CURLMSG_DONE) continue;
-            Transfer* raw = nullptr;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
-            if (raw) finish(*raw, msg->data.result);
+        if (!queued_.empty() && CurlLibrary::opened()) beginQueued();
+        if (multi_) {
+            int running = 0;
+            curl_->multiPerform(multi_, &running);
+            int left = 0;
+            while (CURLMsg* msg = curl_->multiInfoRead(multi_, &left)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                Transfer* raw = nullptr;
+                curl_->easyGetinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
+                if (raw) finish(*raw, msg->data.result);
+            }
         }
         while (!events_.empty()) {
             out.push_back(std::move(events_.front()));
@@ -189,46 +183,93 @@ public:
 
     void wait(double maxMs) override {
         if (!events_.empty() || maxMs <= 0) return;
+        if (!multi_) {
+            if (!queued_.empty()) CurlLibrary::opened(maxMs);
+            return;
+        }
         int numfds = 0;
-        curl_multi_poll(multi_, nullptr, 0, static_cast<int>(maxMs), &numfds);
+        curl_->multiPoll(multi_, nullptr, 0, static_cast<int>(maxMs), &numfds);
     }
 
 private:
+    struct Queued {
+        RequestId id;
+        HttpRequest req;
+        const Directories* dirs;
+    };
+
+    // With libcurl open: the multi handle, then the transfers that waited for it, in order.
+    void beginQueued() {
+        std::string error;
+        curl_ = CurlLibrary::get(error);
+        if (curl_) multi_ = curl_->multiInit();
+        if (curl_ && !multi_) error = "cannot create the transfer list";
+        std::deque<Queued> waiting = std::move(queued_);
+        queued_.clear();
+        for (const Queued& q : waiting) {
+            if (multi_) {
+                begin(q.id, q.req, *q.dirs);
+            } else {
+                fail(q.id, q.req.url, error);
+            }
+        }
+    }
+
+    void begin(RequestId id, const HttpRequest& req, const Directories& dirs) {
+        auto t = std::make_unique<Transfer>(*curl_);
+        t->id = id;
+        t->url = req.url;
+        t->events = &events_;
+        t->wantsProgress = req.progress;
+        std::string error;
+        if (!configure(*t, req, dirs, error)) {
+            fail(id, req.url, error);
+            return;
+        }
+        CURLMcode rc = curl_->multiAdd(multi_, t->easy);
+        if (rc != CURLM_OK) {
+            fail(id, req.url, curl_->multiStrerror(rc));
+            return;
+        }
+        active_[id] = std::move(t);
+    }
+
     bool configure(Transfer& t, const HttpRequest& req, const Directories& dirs, std::string& error) {
-        t.easy = curl_easy_init();
+        t.easy = curl_->easyInit();
         if (!t.easy) {
             error = "cannot create a transfer";
             return false;
         }
         CURL* e = t.easy;
-        curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-        curl_easy_setopt(e, CURLOPT_URL, req.url.c_str());
+        const auto set = curl_->easySetopt;
+        set(e, CURLOPT_PRIVATE, &t);
+        set(e, CURLOPT_URL, req.url.c_str());
         // Addresses can come from outside (feeds); only the web's schemes are followed.
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 8L);
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
-        if (req.timeoutMs > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(req.timeoutMs));
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-        curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
-        curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
-        curl_easy_setopt(e, CURLOPT_NOPROGRESS, req.progress ? 0L : 1L);
+        set(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        set(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        set(e, CURLOPT_FOLLOWLOCATION, 1L);
+        set(e, CURLOPT_MAXREDIRS, 8L);
+        set(e, CURLOPT_NOSIGNAL, 1L);
+        set(e, CURLOPT_ACCEPT_ENCODING, "");
+        set(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+        if (req.timeoutMs > 0) set(e, CURLOPT_TIMEOUT_MS, static_cast<long>(req.timeoutMs));
+        set(e, CURLOPT_WRITEFUNCTION, onBody);
+        set(e, CURLOPT_WRITEDATA, &t);
+        set(e, CURLOPT_HEADERFUNCTION, onHeader);
+        set(e, CURLOPT_HEADERDATA, &t);
+        set(e, CURLOPT_XFERINFOFUNCTION, onProgress);
+        set(e, CURLOPT_XFERINFODATA, &t);
+        set(e, CURLOPT_NOPROGRESS, req.progress ? 0L : 1L);
 
         for (auto& [name, value] : req.headers) {
             // "Name;" is how curl sends a header with an empty value.
             std::string line = value.empty() ? name + ";" : name + ": " + value;
-            t.headers = curl_slist_append(t.headers, line.c_str());
+            t.headers = curl_->slistAppend(t.headers, line.c_str());
         }
         // No "Expect: 100-continue" round trip; and no invented form type when the caller set none.
-        t.headers = curl_slist_append(t.headers, "Expect:");
-        if (!hasHeader(req, "content-type")) t.headers = curl_slist_append(t.headers, "Content-Type:");
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+        t.headers = curl_->slistAppend(t.headers, "Expect:");
+        if (!hasHeader(req, "content-type")) t.headers = curl_->slistAppend(t.headers, "Content-Type:");
+        set(e, CURLOPT_HTTPHEADER, t.headers);
 
         if (req.downloadTo) {
             auto target = dirs.resolve(req.downloadTo->first, req.downloadTo->second);
@@ -251,26 +292,26 @@ private:
                 return false;
             }
             t.isUpload = true;
-            curl_easy_setopt(e, CURLOPT_READFUNCTION, onRead);
-            curl_easy_setopt(e, CURLOPT_READDATA, &t);
+            set(e, CURLOPT_READFUNCTION, onRead);
+            set(e, CURLOPT_READDATA, &t);
             if (m == "POST") {
-                curl_easy_setopt(e, CURLOPT_POST, 1L);
-                curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
+                set(e, CURLOPT_POST, 1L);
+                set(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
             } else {
-                curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
-                curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-                if (m != "PUT") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, m.c_str());
+                set(e, CURLOPT_UPLOAD, 1L);
+                set(e, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+                if (m != "PUT") set(e, CURLOPT_CUSTOMREQUEST, m.c_str());
             }
         } else if (m == "GET") {
-            curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+            set(e, CURLOPT_HTTPGET, 1L);
         } else if (m == "HEAD") {
-            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+            set(e, CURLOPT_NOBODY, 1L);
         } else {
             if (m == "POST" || !req.body.empty()) {
-                curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
-                curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, req.body.c_str());
+                set(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
+                set(e, CURLOPT_COPYPOSTFIELDS, req.body.c_str());
             }
-            if (m != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, m.c_str());
+            if (m != "POST") set(e, CURLOPT_CUSTOMREQUEST, m.c_str());
         }
         return true;
     }
@@ -291,7 +332,7 @@ private:
         e.url = t.url;
         e.responseHeaders = std::move(t.responseHeaders);
         curl_off_t received = 0;
-        curl_easy_getinfo(t.easy, CURLINFO_SIZE_DOWNLOAD_T, &received);
+        curl_->easyGetinfo(t.easy, CURLINFO_SIZE_DOWNLOAD_T, &received);
         e.bytesTransferred = static_cast<std::uint64_t>(received);
         e.bytesEstimated = e.bytesTransferred;
         long code = t.status();
@@ -300,7 +341,7 @@ private:
             e.isError = true;
             e.errorMessage = !t.fileError.empty() ? t.fileError
                              : t.errorBuffer[0]   ? std::string(t.errorBuffer)
-                                                  : std::string(curl_easy_strerror(result));
+                                                  : std::string(curl_->easyStrerror(result));
             if (t.download) t.download->discard();
         } else {
             e.status = static_cast<int>(code);
@@ -319,12 +360,14 @@ private:
             }
         }
         RequestId id = t.id;
-        curl_multi_remove_handle(multi_, t.easy);
+        curl_->multiRemove(multi_, t.easy);
         active_.erase(id);  // destroys t
         events_.push_back(std::move(e));
     }
 
+    const CurlLibrary* curl_ = nullptr;
     CURLM* multi_ = nullptr;
+    std::deque<Queued> queued_;  // asked for before libcurl was open
     std::map<RequestId, std::unique_ptr<Transfer>> active_;
     std::deque<HttpEvent> events_;
 };

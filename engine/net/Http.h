@@ -54,6 +54,10 @@ using HttpListener = std::function<void(const HttpEvent&)>;
 class Transport {
 public:
     virtual ~Transport() = default;
+    // Starts slow set-up (loading libraries) in the background. A platform may call it when its
+    // own start-up is over (the desktop window: once it shows), so the two do not compete; the
+    // first request starts it too.
+    virtual void warmUp() {}
     // Starts a request; events are handed back through poll().
     virtual void start(RequestId id, const HttpRequest& req, const Directories& dirs) = 0;
     virtual void cancel(RequestId id) = 0;

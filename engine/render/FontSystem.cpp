@@ -1,5 +1,7 @@
 // The process-wide font configuration: the one piece of shared state the engine allows. It is
 // built once, and rebuilt only when a new app font file is added, which happens at start-up.
+// Parsing the system's fontconfig files takes a good share of a launch, so a build runs on a
+// thread of its own; the first text (or the set-up's result) waits for it.
 #include "render/FontSystem.h"
 
 #include <fontconfig/fontconfig.h>
@@ -8,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <map>
 #include <system_error>
 #include <vector>
 
@@ -18,18 +22,98 @@ namespace fs = std::filesystem;
 namespace tessel {
 namespace {
 
+struct BuiltConfig {
+    FcConfig* config = nullptr;  // null when the build failed
+    std::string error;
+};
+
+// The system's configuration plus the app's files and font folders. Touches no shared state,
+// so it can run on any thread.
+BuiltConfig buildConfig(const std::vector<fs::path>& confFiles, const std::vector<fs::path>& fontDirs) {
+    BuiltConfig out;
+    FcConfig* fresh = FcInitLoadConfig();
+    if (!fresh) {
+        out.error = "fontconfig: could not load the system configuration";
+        return out;
+    }
+    for (const auto& file : confFiles) {
+        if (!FcConfigParseAndLoad(fresh, reinterpret_cast<const FcChar8*>(file.c_str()), FcTrue)) {
+            out.error = "fontconfig: could not parse " + file.string();
+            FcConfigDestroy(fresh);
+            return out;
+        }
+    }
+    if (!FcConfigBuildFonts(fresh)) {
+        out.error = "fontconfig: could not build the font list";
+        FcConfigDestroy(fresh);
+        return out;
+    }
+    for (const auto& dir : fontDirs) FcConfigAppFontAddDir(fresh, reinterpret_cast<const FcChar8*>(dir.c_str()));
+    out.config = fresh;
+    return out;
+}
+
 struct FontState {
     FcConfig* config = nullptr;
     PangoFontMap* map = nullptr;
     PangoContext* context = nullptr;
     std::vector<fs::path> confFiles;  // app files loaded on top of the system configuration
     std::vector<fs::path> fontDirs;
+    std::map<fs::path, FontSetupResult> outcomes;  // per app file, once its build has ended
+    std::future<BuiltConfig> pending;              // a build in flight, for pendingFile
+    fs::path pendingFile;
     unsigned generation = 0;
 
-    FontState() {
+    FontState() = default;
+    FontState(const FontState&) = delete;
+    FontState& operator=(const FontState&) = delete;
+
+    void begin(const fs::path& file) {
+        finishPending();
+        if (outcomes.count(file)) return;
+        confFiles.push_back(file);
+        fontDirs.push_back(file.parent_path());
+        pendingFile = file;
+        pending = std::async(std::launch::async, buildConfig, confFiles, fontDirs);
+    }
+
+    // Ready for texts: the build in flight taken in, or else at least the system's own.
+    void settle() {
+        finishPending();
+        if (!config) adopt(buildConfig(confFiles, fontDirs).config);
+    }
+
+    void finishPending() {
+        if (pending.valid()) {
+            BuiltConfig built = pending.get();
+            FontSetupResult& outcome = outcomes[pendingFile];
+            if (built.config) {
+                adopt(built.config);
+                outcome.appFontsLoaded = true;
+            } else {
+                // Keep the configuration that worked; forget the file that broke it.
+                confFiles.pop_back();
+                fontDirs.pop_back();
+                outcome.ok = false;
+                outcome.message = built.error;
+            }
+        }
+    }
+
+    void adopt(FcConfig* fresh) {
+        if (!fresh) return;
+        // Made current too, so Pango's own start-up (and GTK's widgets) use it instead of
+        // parsing the system's files a second time.
+        FcConfigSetCurrent(fresh);
+        if (!map) makeContext();
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), fresh);
+        if (config) FcConfigDestroy(config);
+        config = fresh;
+        ++generation;
+    }
+
+    void makeContext() {
         map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-        std::string ignored;
-        install(ignored);
         context = pango_font_map_create_context(map);
         cairo_font_options_t* opts = cairo_font_options_create();
         // Layout in content units must not depend on the pixel scale it is later drawn at.
@@ -40,35 +124,6 @@ struct FontState {
         cairo_font_options_destroy(opts);
         pango_context_set_round_glyph_positions(context, FALSE);
     }
-    FontState(const FontState&) = delete;
-    FontState& operator=(const FontState&) = delete;
-
-    // Builds a configuration from the system's files plus the app's and hands it to Pango.
-    bool install(std::string& error) {
-        FcConfig* fresh = FcInitLoadConfig();
-        if (!fresh) {
-            error = "fontconfig: could not load the system configuration";
-            return false;
-        }
-        for (const auto& file : confFiles) {
-            if (!FcConfigParseAndLoad(fresh, reinterpret_cast<const FcChar8*>(file.c_str()), FcTrue)) {
-                error = "fontconfig: could not parse " + file.string();
-                FcConfigDestroy(fresh);
-                return false;
-            }
-        }
-        if (!FcConfigBuildFonts(fresh)) {
-            error = "fontconfig: could not build the font list";
-            FcConfigDestroy(fresh);
-            return false;
-        }
-        for (const auto& dir : fontDirs) FcConfigAppFontAddDir(fresh, reinterpret_cast<const FcChar8*>(dir.c_str()));
-        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), fresh);
-        if (config) FcConfigDestroy(config);
-        config = fresh;
-        ++generation;
-        return true;
-    }
 };
 
 FontState& state() {
@@ -78,37 +133,38 @@ FontState& state() {
     return *s;
 }
 
-}  // namespace
-
-FontSetupResult configureFonts(const fs::path& resourceDir) {
-    FontSetupResult result;
+// The app's file under a resource folder, or empty when it has none.
+fs::path appFontFile(const fs::path& resourceDir) {
     std::error_code ec;
     const fs::path file = fs::weakly_canonical(resourceDir / "assets" / "fonts" / "fonts.conf", ec);
-    if (ec || !fs::is_regular_file(file, ec)) return result;
+    if (ec || !fs::is_regular_file(file, ec)) return {};
+    return file;
+}
+
+FontState& settled() {
     FontState& s = state();
-    if (std::find(s.confFiles.begin(), s.confFiles.end(), file) != s.confFiles.end()) {
-        result.appFontsLoaded = true;
-        return result;
-    }
-    s.confFiles.push_back(file);
-    s.fontDirs.push_back(file.parent_path());
-    std::string error;
-    if (!s.install(error)) {
-        // Keep the configuration that worked; forget the file that broke it.
-        s.confFiles.pop_back();
-        s.fontDirs.pop_back();
-        std::string ignored;
-        s.install(ignored);
-        result.ok = false;
-        result.message = error;
-        return result;
-    }
-    result.appFontsLoaded = true;
-    return result;
+    s.settle();
+    return s;
+}
+
+}  // namespace
+
+void beginFontSetup(const fs::path& resourceDir) {
+    const fs::path file = appFontFile(resourceDir);
+    if (!file.empty()) state().begin(file);
+}
+
+FontSetupResult configureFonts(const fs::path& resourceDir) {
+    const fs::path file = appFontFile(resourceDir);
+    if (file.empty()) return {};
+    FontState& s = state();
+    s.begin(file);
+    s.settle();
+    return s.outcomes[file];
 }
 
 std::string resolvedFontFamily(const std::string& name) {
-    FontState& s = state();
+    FontState& s = settled();
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
     FcConfigSubstitute(s.config, pattern, FcMatchPattern);
@@ -125,8 +181,8 @@ std::string resolvedFontFamily(const std::string& name) {
 
 namespace fontsystem {
 
-PangoContext* context() { return state().context; }
-unsigned generation() { return state().generation; }
+PangoContext* context() { return settled().context; }
+unsigned generation() { return settled().generation; }
 
 PangoLayout* makeLayout(const std::string& text, const TextStyle& style) {
     PangoLayout* layout = pango_layout_new(context());

@@ -5,7 +5,7 @@
 //
 // Engines and renderers call configureFonts with their resource directory before any text is
 // made; calling it again with the same directory does nothing. A directory without the file
-// leaves the configuration as it is.
+// leaves the configuration as it is. A file that cannot be loaded leaves it as it was, too.
 #include <filesystem>
 #include <string>
 
@@ -18,6 +18,9 @@ struct FontSetupResult {
 };
 
 FontSetupResult configureFonts(const std::filesystem::path& resourceDir);
+// Starts the same set-up in the background and returns at once; the first text made, or
+// configureFonts for the directory, waits for it to end.
+void beginFontSetup(const std::filesystem::path& resourceDir);
 
 // The family fontconfig picks for a font name (for diagnostics and tests).
 std::string resolvedFontFamily(const std::string& name);

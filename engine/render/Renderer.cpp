@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "render/Fonts.h"
@@ -55,9 +56,17 @@ struct Renderer::Impl {
     render::PictureCache pictures;
     render::TextCache texts;
     std::string lastError;
+    std::optional<std::string> fontProblem;  // known from the first frame on
+
+    void checkFonts() {
+        if (fontProblem) return;
+        const FontSetupResult fonts = configureFonts(dirs.resource);
+        fontProblem = fonts.ok ? "" : fonts.message;
+    }
 
     // Draws the stage on cr, whose current matrix maps screen pixels.
     void paintStage(Stage& stage, cairo_t* cr, OverlayPainter* overlay) {
+        checkFonts();
         pictures.beginFrame();
         texts.beginFrame();
         const ContentArea& area = stage.area();
@@ -87,15 +96,14 @@ struct Renderer::Impl {
             overlay->paintOverlay(cr, area);
             cairo_restore(cr);
         }
-        lastError = painter.problem();
+        lastError = !painter.problem().empty() ? painter.problem() : *fontProblem;
         if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) lastError = std::string("cairo: ") + cairo_status_to_string(cairo_status(cr));
     }
 };
 
 Renderer::Renderer(const Directories& dirs) : impl_(std::make_unique<Impl>()) {
     impl_->dirs = dirs;
-    const FontSetupResult fonts = configureFonts(dirs.resource);
-    if (!fonts.ok) impl_->lastError = fonts.message;
+    beginFontSetup(dirs.resource);  // the first frame waits for it, if it is not done by then
 }
 
 Renderer::~Renderer() = default;

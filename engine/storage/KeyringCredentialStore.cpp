@@ -1,9 +1,13 @@
 // Protected storage in the desktop keyring (Secret Service through libsecret). Secrets are found
 // by two attributes, the service (one per app data directory) and the credential's name.
+// libsecret is opened only once a Secret Service is found running, so a desktop without one
+// (and every launch's start-up) never pays for loading it.
+#include <dlfcn.h>
 #include <libsecret/secret.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <type_traits>
 
 #include "storage/KeyValueStore.h"
 
@@ -68,9 +72,33 @@ bool secretServiceRuns() {
     return owned;
 }
 
+struct SecretLibrary {
+    decltype(&secret_password_lookup_sync) lookup = nullptr;
+    decltype(&secret_password_store_sync) store = nullptr;
+    decltype(&secret_password_clear_sync) clear = nullptr;
+    decltype(&secret_password_free) free = nullptr;
+
+    // Kept loaded for the process's life: GLib types it registers cannot be unloaded.
+    bool open() {
+        void* handle = ::dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return false;
+        bool ok = true;
+        auto get = [&](const char* name, auto& fn) {
+            void* p = ::dlsym(handle, name);
+            ok = ok && p;
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(p);
+        };
+        get("secret_password_lookup_sync", lookup);
+        get("secret_password_store_sync", store);
+        get("secret_password_clear_sync", clear);
+        get("secret_password_free", free);
+        return ok;
+    }
+};
+
 class KeyringCredentialStore final : public CredentialStore {
 public:
-    explicit KeyringCredentialStore(std::string service) : service_(std::move(service)) {
+    KeyringCredentialStore(SecretLibrary secret, std::string service) : secret_(secret), service_(std::move(service)) {
         schema_.name = "org.wickora.tessel.Credential";
         schema_.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
         schema_.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
@@ -80,19 +108,19 @@ public:
 
     std::optional<std::string> get(const std::string& name) const override {
         GError* error = nullptr;
-        gchar* secret = secret_password_lookup_sync(&schema_, nullptr, &error, "service", service_.c_str(), "name",
+        gchar* secret = secret_.lookup(&schema_, nullptr, &error, "service", service_.c_str(), "name",
                                                     name.c_str(), nullptr);
         if (error) g_error_free(error);
         if (!secret) return std::nullopt;
         std::string value(secret);
-        secret_password_free(secret);  // wipes the copy libsecret held
+        secret_.free(secret);  // wipes the copy libsecret held
         return value;
     }
 
     bool set(const std::string& name, const std::string& secret) override {
         GError* error = nullptr;
         std::string label = "Wickora credential " + name + " (" + service_ + ")";
-        gboolean ok = secret_password_store_sync(&schema_, SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(),
+        gboolean ok = secret_.store(&schema_, SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(),
                                                  nullptr, &error, "service", service_.c_str(), "name", name.c_str(),
                                                  nullptr);
         if (error) g_error_free(error);
@@ -101,7 +129,7 @@ public:
 
     bool remove(const std::string& name) override {
         GError* error = nullptr;
-        secret_password_clear_sync(&schema_, nullptr, &error, "service", service_.c_str(), "name", name.c_str(),
+        secret_.clear(&schema_, nullptr, &error, "service", service_.c_str(), "name", name.c_str(),
                                    nullptr);
         bool ok = error == nullptr;
         if (error) g_error_free(error);
@@ -109,6 +137,7 @@ public:
     }
 
 private:
+    SecretLibrary secret_;
     std::string service_;
     SecretSchema schema_{};
 };
@@ -116,8 +145,9 @@ private:
 }  // namespace
 
 std::unique_ptr<CredentialStore> makeKeyringCredentialStore(std::string service) {
-    if (!secretServiceRuns()) return nullptr;
-    return std::make_unique<KeyringCredentialStore>(std::move(service));
+    SecretLibrary secret;
+    if (!secretServiceRuns() || !secret.open()) return nullptr;
+    return std::make_unique<KeyringCredentialStore>(secret, std::move(service));
 }
 
 }  // namespace tessel

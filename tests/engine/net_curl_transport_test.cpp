@@ -242,6 +242,35 @@ TEST_F(CurlTransportTest, CancelEndsOnceAndLeavesNoFile) {
     EXPECT_TRUE(filesIn(dirs_.temporary).empty());
 }
 
+// A fresh transport holds its first requests until libcurl is open: a cancel reaches them there,
+// and the requests behind still go out.
+TEST_F(CurlTransportTest, ARequestCancelledWhileWaitingForTheLibraryEndsCancelledOnce) {
+    HttpRequest first, second;
+    first.url = server_.url("/echo/first");
+    second.url = server_.url("/echo/second");
+    RequestId a = start(first);
+    RequestId b = start(second);
+    transport_->cancel(a);
+    std::vector<HttpEvent> ends;
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool secondEnded = false;
+    while (!secondEnded && std::chrono::steady_clock::now() < giveUp) {
+        std::vector<HttpEvent> out;
+        transport_->poll(out);
+        for (auto& e : out) {
+            if (e.phase != HttpEvent::Phase::Ended) continue;
+            ends.push_back(e);
+            secondEnded = secondEnded || e.requestId == b;
+        }
+        transport_->wait(50);
+    }
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0].requestId, a);
+    EXPECT_TRUE(ends[0].cancelled);
+    EXPECT_EQ(ends[1].requestId, b);
+    EXPECT_EQ(ends[1].body, "GET /echo/second\n");
+}
+
 TEST_F(CurlTransportTest, ManyRequestsInFlightEachEndWithTheirOwnAnswer) {
     std::map<RequestId, std::string> expected;
     for (int i = 0; i < 8; ++i) {

@@ -1,4 +1,9 @@
 // Text: measurement with the shared font configuration, drawing, alignment and the app's fonts.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "display/Text.h"
 #include "render/Fonts.h"
 #include "render_fixture.h"
@@ -126,6 +131,27 @@ TEST(AppFonts, AppFontNamesResolveThroughTheShippedConfiguration) {
     TextStyle plain = clock;
     plain.font = "Ebrima";
     EXPECT_NE(measureText("0123456789", clock).width, measureText("0123456789", plain).width);
+}
+
+// Loaded in the background or not, a file fontconfig cannot parse is reported, every time it is
+// asked for, and texts keep the configuration that worked.
+TEST(AppFonts, ABrokenFontFileIsReportedAndTheWorkingConfigurationStays) {
+    const auto folder = std::filesystem::temp_directory_path() / ("broken-fonts-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "assets" / "fonts");
+    std::ofstream(folder / "assets" / "fonts" / "fonts.conf") << "<fontconfig><match>";
+    TextStyle style;
+    style.fontSize = 20;
+    const double before = measureText("Wickora", style).width;
+
+    beginFontSetup(folder);
+    const FontSetupResult r = configureFonts(folder);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.appFontsLoaded);
+    EXPECT_NE(r.message.find("fonts.conf"), std::string::npos) << r.message;
+    EXPECT_FALSE(configureFonts(folder).ok);
+    EXPECT_EQ(measureText("Wickora", style).width, before);
+    EXPECT_FALSE(resolvedFontFamily("sans-serif").empty());
+    std::filesystem::remove_all(folder);
 }
 
 TEST(AppFonts, AResourceFolderWithoutAFontFileChangesNothing) {

@@ -6,10 +6,11 @@ set -eu
 bin=${1:?folder holding sim_first_frame and bare_gtk_window}
 n=${2:-11}
 ms() { date +%s%N; }
+# From the start to the moment the program reports its first frame (its "first-frame" line),
+# so the time either takes to shut down is not counted.
 launch() {
   t0=$(ms)
-  "$@" >/dev/null
-  t1=$(ms)
+  t1=$("$@" | { read -r _ && ms; cat >/dev/null; })
   echo $(( (t1 - t0) / 1000 ))
 }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }

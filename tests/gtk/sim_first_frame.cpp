@@ -1,5 +1,5 @@
 // The simulator's launch to its first frame: an engine on the GTK platform with a small scene
-// (gradient, texts, a picture), which prints "first-frame" and leaves once the window drew it.
+// (gradient, texts, a picture), which prints "first-frame" and leaves once the window shows it.
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,7 +33,8 @@ struct FirstScene final : Scene {
 // With --empty the stage stays bare: the platform's own share of the launch.
 int main(int argc, char** argv) {
     const bool empty = argc > 1 && std::string(argv[1]) == "--empty";
-    const auto data = std::filesystem::temp_directory_path() / ("wickora-first-frame-" + std::to_string(::getpid()));
+    // A data folder that outlives the run, as the simulator's own does.
+    const auto data = std::filesystem::temp_directory_path() / "wickora-first-frame";
     RealClock clock;
     EngineConfig config;
     config.resourceDir = WICKORA_SOURCE_DIR;
@@ -41,17 +42,18 @@ int main(int argc, char** argv) {
     gtk::GtkOptions options;
     options.useKeyring = false;
     options.echoLog = false;
+    gtk::GtkPlatform* platform = nullptr;
+    // Leaves as soon as the first frame went to the display, the point where the bare window leaves.
+    options.firstFrameDrawn = [&platform] {
+        std::printf("first-frame %.1f\n", platform->firstFrameMs());
+        std::fflush(stdout);
+        _exit(0);
+    };
     Engine engine(clock, std::move(config), gtk::GtkPlatform::factory(options));
+    platform = gtk::GtkPlatform::of(engine);
     if (!empty) {
         engine.scenes().registerScene("First", [&engine] { return std::make_unique<FirstScene>(engine); });
         engine.scenes().gotoScene("First");
     }
-    auto* platform = gtk::GtkPlatform::of(engine);
-    // The scene change lands on the next step: the first frame shown is the scene's.
-    while (platform->firstFrameMs() < 0) platform->pump(1);
-    std::printf("first-frame %.1f\n", platform->firstFrameMs());
-    std::fflush(stdout);
-    std::error_code ec;
-    std::filesystem::remove_all(data, ec);
-    _exit(0);
+    return platform->run();
 }

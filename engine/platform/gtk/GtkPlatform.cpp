@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <stdexcept>
 
@@ -22,6 +24,7 @@ struct GtkPlatform::Impl {
     void closeWindow();
     void updateTitle();
     void addLog(const std::string& line);
+    void startBackgroundWork();
     std::filesystem::path dataDir() const { return engine.directories().documents.parent_path(); }
 
     Engine& engine;
@@ -48,6 +51,10 @@ GtkPlatform::Impl::Impl(Engine& e, GtkOptions o) : engine(e), options(std::move(
     hooks.minimised = [this](bool on) { onMinimised(on); };
     hooks.closeRequested = [this] { closeWindow(); };
     hooks.touchesBlocked = [this] { return window && window->spinnerShown(); };
+    hooks.firstFrameDrawn = [this] {
+        if (options.firstFrameDrawn) options.firstFrameDrawn();
+    };
+    hooks.afterFirstFrame = [this] { startBackgroundWork(); };
     window = std::make_unique<SimWindow>(engine, options.title, std::move(hooks), options.visible);
     dialogs = std::make_unique<DialogHost>(engine.runtime(), window->toplevel());
     ui = std::make_unique<GtkNativeUI>(engine.runtime(), *window, *dialogs, options.title, options.launchUrls);
@@ -68,6 +75,14 @@ GtkPlatform::Impl::Impl(Engine& e, GtkOptions o) : engine(e), options(std::move(
     if (options.hasStore) store = std::make_unique<SimulatedStore>(engine.runtime(), *dialogs, options.storeName);
     if (options.useKeyring) credentials = makeKeyringCredentialStore("wickora:" + dataDir().string());
     if (!credentials) credentials = makeFileCredentialStore(dataDir() / "private");
+    if (!options.visible) startBackgroundWork();  // no window will draw
+}
+
+// What can wait until the window shows: libraries loaded now would queue with the window's own
+// start-up for the loader and the processor.
+void GtkPlatform::Impl::startBackgroundWork() {
+    engine.network().transport().warmUp();
+    push->start();
 }
 
 void GtkPlatform::Impl::addLog(const std::string& line) {
@@ -211,8 +226,15 @@ bool GtkPlatform::pump(double ms) {
     }
     const gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(ms * 1000);
     while (g_main_context_pending(ctx)) g_main_context_iteration(ctx, FALSE);
-    // The frame timer wakes the loop at least every frame, so blocking iterations end in time.
-    while (impl_->open && g_get_monotonic_time() < deadline) g_main_context_iteration(ctx, TRUE);
+    // A wake-up at the deadline, so a blocking iteration never waits for the next frame tick.
+    bool due = false;
+    GSource* wake = g_timeout_source_new(static_cast<guint>(std::max(0.0, std::ceil(ms))));
+    g_source_set_callback(
+        wake, [](gpointer flag) { *static_cast<bool*>(flag) = true; return G_SOURCE_REMOVE; }, &due, nullptr);
+    g_source_attach(wake, ctx);
+    while (impl_->open && !due && g_get_monotonic_time() < deadline) g_main_context_iteration(ctx, TRUE);
+    g_source_destroy(wake);
+    g_source_unref(wake);
     return true;
 }
 

@@ -8,6 +8,7 @@
 //
 // GTK, WebKit and SDL stay behind this header (no toolkit header leaks to the app or engine).
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ struct GtkOptions {
     bool echoLog = true;                  // diagnostic lines go to stderr too
     bool useKeyring = true;               // try the Secret Service before the private file
     bool visible = true;                  // show the window at once
+    // Called inside the paint that drew the app's first frame, once it went to the display (for
+    // launch-time measurements); keep it short.
+    std::function<void()> firstFrameDrawn;
 };
 
 class GtkPlatform final : public Platform, public Automation {

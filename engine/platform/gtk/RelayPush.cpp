@@ -11,9 +11,13 @@ constexpr double kRetryCapMs = 30000;
 }  // namespace
 
 RelayPush::RelayPush(Engine& engine, std::string token, std::string relayUrl, Hooks hooks)
-    : engine_(engine), token_(std::move(token)), relayUrl_(std::move(relayUrl)), hooks_(std::move(hooks)) {
+    : engine_(engine), token_(std::move(token)), relayUrl_(std::move(relayUrl)), hooks_(std::move(hooks)) {}
+
+void RelayPush::start() {
     // Like a phone, the simulator can be reached at its token whether or not the app registered.
-    if (!token_.empty() && !relayUrl_.empty()) engine_.runtime().defer([this] { poll(); }, &life_);
+    if (started_ || token_.empty() || relayUrl_.empty()) return;
+    started_ = true;
+    engine_.runtime().defer([this] { poll(); }, &life_);
 }
 
 RelayPush::~RelayPush() {

@@ -20,6 +20,8 @@ public:
     RelayPush(Engine& engine, std::string token, std::string relayUrl, Hooks hooks);
     ~RelayPush() override;
 
+    // Starts listening at the token (once); the platform calls it when its window is up.
+    void start();
     void registerForPush() override;
     void setBadge(int n) override;
     int badge() const override { return badge_; }
@@ -33,6 +35,7 @@ public:
     std::size_t pendingLocal() const { return local_.size(); }
 
 private:
+    bool started_ = false;
     void poll();
     void onPollReply(const HttpEvent& e);
     void retryLater();

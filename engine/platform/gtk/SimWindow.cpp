@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tessel::gtk {
 
@@ -33,6 +34,15 @@ SimWindow::SimWindow(Engine& engine, const std::string& title, WindowHooks hooks
     : engine_(engine), hooks_(std::move(hooks)), renderer_(engine.directories()) {
     createdUs_ = static_cast<double>(g_get_monotonic_time());
     const ContentArea& area = engine.stage().area();
+    // Fresh memory costs a page fault per page on first touch: the frame's pages are touched on
+    // a helper thread while GTK builds the window (its theme takes a good while).
+    frame_ = makeFrameSurface();
+    unsigned char* frameData = cairo_image_surface_get_data(frame_);
+    const std::size_t frameBytes = static_cast<std::size_t>(cairo_image_surface_get_stride(frame_)) *
+                                   static_cast<std::size_t>(cairo_image_surface_get_height(frame_));
+    if (frameData) framePrepared_ = std::async(std::launch::async, [frameData, frameBytes] {
+        std::memset(frameData, 0, frameBytes);
+    });
 
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     g_object_ref_sink(window_);
@@ -73,13 +83,23 @@ gboolean SimWindow::onFirstFrame(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+gboolean SimWindow::onAfterFirstFrame(gpointer data) {
+    auto* self = static_cast<SimWindow*>(data);
+    self->afterFirstSource_ = 0;
+    self->hooks_.afterFirstFrame();
+    return G_SOURCE_REMOVE;
+}
+
 SimWindow::~SimWindow() {
+    if (framePrepared_.valid()) framePrepared_.wait();
     if (tickSource_) g_source_remove(tickSource_);
     if (firstSource_) g_source_remove(firstSource_);
+    if (afterFirstSource_) g_source_remove(afterFirstSource_);
     g_signal_handlers_disconnect_by_data(canvas_, this);
     g_signal_handlers_disconnect_by_data(window_, this);
     gtk_widget_destroy(window_);
     g_object_unref(window_);
+    if (frame_) cairo_surface_destroy(frame_);
 }
 
 void SimWindow::setTitle(const std::string& title) {
@@ -150,7 +170,11 @@ void SimWindow::present() {
     const bool dirty = stage.takeDirty();
     const bool asked = engine_.runtime().takeRedrawRequest();
     if (!dirty && !asked && !stage.isAnimating()) return;
-    renderer_.renderStage(stage, pixels_);
+    if (framePrepared_.valid()) framePrepared_.get();
+    cairo_t* cr = cairo_create(frame_);
+    renderer_.renderStageTo(stage, cr);
+    cairo_destroy(cr);
+    rendered_ = true;
     gtk_widget_queue_draw(canvas_);
     drawQueued_ = true;
 }
@@ -164,24 +188,40 @@ void SimWindow::flushDraw() {
     }
 }
 
+// The app's drawing, in an image the display can take without another copy (shared memory on
+// X11) where the display offers one. Always the screen's pixel size, drawn by the same renderer
+// as headless, so its pixels are the screenshots' pixels.
+cairo_surface_t* SimWindow::makeFrameSurface() const {
+    const ContentArea& area = engine_.stage().area();
+    GdkWindow* root = gdk_get_default_root_window();
+    cairo_surface_t* s =
+        root ? gdk_window_create_similar_image_surface(root, CAIRO_FORMAT_ARGB32, area.pixelWidth, area.pixelHeight, 1)
+             : nullptr;
+    if (!s || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        if (s) cairo_surface_destroy(s);
+        s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.pixelWidth, area.pixelHeight);
+    }
+    return s;
+}
+
 gboolean SimWindow::onDraw(GtkWidget*, cairo_t* cr, gpointer data) {
     auto* self = static_cast<SimWindow*>(data);
-    PixelBuffer& px = self->pixels_;
     self->drawQueued_ = false;
-    if (px.width == 0) {
+    if (!self->rendered_) {
         cairo_set_source_rgb(cr, 0, 0, 0);  // nothing rendered yet
         cairo_paint(cr);
     } else {
-        cairo_surface_t* surface = cairo_image_surface_create_for_data(
-            px.data.data(), CAIRO_FORMAT_ARGB32, px.width, px.height, px.stride);
-        cairo_set_source_surface(cr, surface, 0, 0);
+        cairo_set_source_surface(cr, self->frame_, 0, 0);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
-        cairo_surface_destroy(surface);
     }
-    if (!self->drawn_ && px.width > 0) {  // the first frame that shows the app's drawing
+    if (!self->drawn_ && self->rendered_) {  // the first frame that shows the app's drawing
         self->drawn_ = true;
         self->firstFrameMs_ = (static_cast<double>(g_get_monotonic_time()) - self->createdUs_) / 1000.0;
+        gdk_display_flush(gtk_widget_get_display(self->canvas_));
+        if (self->hooks_.firstFrameDrawn) self->hooks_.firstFrameDrawn();
+        if (self->hooks_.afterFirstFrame)
+            self->afterFirstSource_ = g_idle_add_full(G_PRIORITY_LOW, onAfterFirstFrame, self, nullptr);
     }
     return TRUE;
 }

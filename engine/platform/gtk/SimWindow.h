@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,8 @@ struct WindowHooks {
     std::function<void(bool suspended)> minimised;   // minimise / restore
     std::function<void()> closeRequested;            // the window's close button
     std::function<bool()> touchesBlocked;            // the activity indicator swallows touches
+    std::function<void()> firstFrameDrawn;           // inside the paint that drew the app's first frame
+    std::function<void()> afterFirstFrame;           // once that paint is over
 };
 
 class SimWindow {
@@ -68,6 +71,7 @@ public:
 private:
     static gboolean onTick(gpointer self);
     static gboolean onFirstFrame(gpointer self);
+    static gboolean onAfterFirstFrame(gpointer self);
     static gboolean onDraw(GtkWidget*, cairo_t* cr, gpointer self);
     static gboolean onButton(GtkWidget*, GdkEventButton* e, gpointer self);
     static gboolean onMotion(GtkWidget*, GdkEventMotion* e, gpointer self);
@@ -76,11 +80,14 @@ private:
     static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self);
     void touch(int id, TouchPhase phase, double px, double py);
     void makeBanner();
+    cairo_surface_t* makeFrameSurface() const;
 
     Engine& engine_;
     WindowHooks hooks_;
     Renderer renderer_;
-    PixelBuffer pixels_;
+    cairo_surface_t* frame_ = nullptr;
+    std::future<void> framePrepared_;  // the frame's pages being touched in
+    bool rendered_ = false;
     GtkWidget* window_ = nullptr;
     GtkWidget* fixed_ = nullptr;
     GtkWidget* canvas_ = nullptr;
@@ -90,6 +97,7 @@ private:
     std::shared_ptr<WidgetLayer> layer_;
     guint tickSource_ = 0;
     guint firstSource_ = 0;
+    guint afterFirstSource_ = 0;
     bool spinnerOn_ = false;
     bool inFrame_ = false;
     bool drawQueued_ = false;
