@@ -63,8 +63,11 @@ std::shared_future<Opened>& opening() {
 void CurlLibrary::preload() { opening(); }
 
 bool CurlLibrary::opened(double maxMs) {
-    const auto wait = std::chrono::duration<double, std::milli>(maxMs > 0 ? maxMs : 0);
-    return opening().wait_for(wait) == std::future_status::ready;
+    if (maxMs < 0) {
+        opening().wait();
+        return true;
+    }
+    return opening().wait_for(std::chrono::duration<double, std::milli>(maxMs)) == std::future_status::ready;
 }
 
 const CurlLibrary* CurlLibrary::get(std::string& error) {

@@ -29,7 +29,8 @@ struct CurlLibrary {
 
     // Starts opening the library in the background, once per process.
     static void preload();
-    // Whether the opening has ended (well or not), waiting up to maxMs for it.
+    // Whether the opening has ended (well or not), waiting up to maxMs for it; below zero: until
+    // it has.
     static bool opened(double maxMs = 0);
     // The opened and initialised library, waiting for the opening to end; null when it could
     // not be opened, with the reason in `error`.

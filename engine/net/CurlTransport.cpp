@@ -121,13 +121,19 @@ class CurlTransport final : public Transport {
 public:
     CurlTransport() = default;
     ~CurlTransport() override {
+        // An opening still under way must not meet the process's exit: OpenSSL's exit handler
+        // would tear down what it is setting up.
+        if (warmedUp_) CurlLibrary::opened(-1);
         if (!multi_) return;
         for (auto& [id, t] : active_) curl_->multiRemove(multi_, t->easy);
         active_.clear();
         curl_->multiCleanup(multi_);
     }
 
-    void warmUp() override { CurlLibrary::preload(); }
+    void warmUp() override {
+        CurlLibrary::preload();
+        warmedUp_ = true;
+    }
 
     void start(RequestId id, const HttpRequest& req, const Directories& dirs) override {
         HttpEvent began;
@@ -365,6 +371,7 @@ private:
         events_.push_back(std::move(e));
     }
 
+    bool warmedUp_ = false;
     const CurlLibrary* curl_ = nullptr;
     CURLM* multi_ = nullptr;
     std::deque<Queued> queued_;  // asked for before libcurl was open
