@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/gtk/X11FramePut.h"
+
 namespace tessel::gtk {
 
 namespace {
@@ -188,20 +190,11 @@ void SimWindow::flushDraw() {
     }
 }
 
-// The app's drawing, in an image the display can take without another copy (shared memory on
-// X11) where the display offers one. Always the screen's pixel size, drawn by the same renderer
-// as headless, so its pixels are the screenshots' pixels.
+// The app's drawing at the screen's pixel size, by the same renderer as headless, so its pixels
+// are the screenshots' pixels.
 cairo_surface_t* SimWindow::makeFrameSurface() const {
     const ContentArea& area = engine_.stage().area();
-    GdkWindow* root = gdk_get_default_root_window();
-    cairo_surface_t* s =
-        root ? gdk_window_create_similar_image_surface(root, CAIRO_FORMAT_ARGB32, area.pixelWidth, area.pixelHeight, 1)
-             : nullptr;
-    if (!s || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        if (s) cairo_surface_destroy(s);
-        s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.pixelWidth, area.pixelHeight);
-    }
-    return s;
+    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.pixelWidth, area.pixelHeight);
 }
 
 gboolean SimWindow::onDraw(GtkWidget*, cairo_t* cr, gpointer data) {
@@ -210,7 +203,7 @@ gboolean SimWindow::onDraw(GtkWidget*, cairo_t* cr, gpointer data) {
     if (!self->rendered_) {
         cairo_set_source_rgb(cr, 0, 0, 0);  // nothing rendered yet
         cairo_paint(cr);
-    } else {
+    } else if (!putFrameX11(cr, self->frame_)) {
         cairo_set_source_surface(cr, self->frame_, 0, 0);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
