@@ -22,14 +22,55 @@ namespace fs = std::filesystem;
 namespace tessel {
 namespace {
 
+// The font map and the one context every text is laid out with.
+struct FontContext {
+    PangoFontMap* map = nullptr;
+    PangoContext* context = nullptr;
+};
+
+FontContext makeFontContext(FcConfig* config) {
+    FontContext out;
+    out.map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(out.map), config);
+    out.context = pango_font_map_create_context(out.map);
+    cairo_font_options_t* opts = cairo_font_options_create();
+    // Layout in content units must not depend on the pixel scale it is later drawn at.
+    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(out.context, opts);
+    cairo_font_options_destroy(opts);
+    pango_context_set_round_glyph_positions(out.context, FALSE);
+    return out;
+}
+
+// Lays out a sample in the default text style, so the face is found and opened before the first
+// real text needs it.
+void warmUp(PangoContext* context) {
+    const TextStyle style;
+    PangoLayout* layout = pango_layout_new(context);
+    PangoFontDescription* desc = pango_font_description_new();
+    pango_font_description_set_family(desc, style.font.c_str());
+    pango_font_description_set_absolute_size(desc, style.fontSize * PANGO_SCALE);
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+    pango_layout_set_text(layout, "Wickora 0123456789", -1);
+    PangoRectangle logical{};
+    pango_layout_get_extents(layout, nullptr, &logical);
+    g_object_unref(layout);
+}
+
 struct BuiltConfig {
     FcConfig* config = nullptr;  // null when the build failed
+    FontContext fonts;           // made with it, when asked for
     std::string error;
 };
 
-// The system's configuration plus the app's files and font folders. Touches no shared state,
-// so it can run on any thread.
-BuiltConfig buildConfig(const std::vector<fs::path>& confFiles, const std::vector<fs::path>& fontDirs) {
+// The system's configuration plus the app's files and font folders; with `withContext`, also the
+// font map and context on it, warmed up. Touches no state of the engine's, so it can run on any
+// thread.
+BuiltConfig buildConfig(const std::vector<fs::path>& confFiles, const std::vector<fs::path>& fontDirs,
+                        bool withContext) {
     BuiltConfig out;
     FcConfig* fresh = FcInitLoadConfig();
     if (!fresh) {
@@ -50,6 +91,12 @@ BuiltConfig buildConfig(const std::vector<fs::path>& confFiles, const std::vecto
     }
     for (const auto& dir : fontDirs) FcConfigAppFontAddDir(fresh, reinterpret_cast<const FcChar8*>(dir.c_str()));
     out.config = fresh;
+    if (withContext) {
+        // Current before Pango starts, so its own start-up does not parse the system's files again.
+        FcConfigSetCurrent(fresh);
+        out.fonts = makeFontContext(fresh);
+        warmUp(out.fonts.context);
+    }
     return out;
 }
 
@@ -74,13 +121,13 @@ struct FontState {
         confFiles.push_back(file);
         fontDirs.push_back(file.parent_path());
         pendingFile = file;
-        pending = std::async(std::launch::async, buildConfig, confFiles, fontDirs);
+        pending = std::async(std::launch::async, buildConfig, confFiles, fontDirs, map == nullptr);
     }
 
     // Ready for texts: the build in flight taken in, or else at least the system's own.
     void settle() {
         finishPending();
-        if (!config) adopt(buildConfig(confFiles, fontDirs).config);
+        if (!config) adopt(buildConfig(confFiles, fontDirs, map == nullptr));
     }
 
     void finishPending() {
@@ -88,7 +135,7 @@ struct FontState {
             BuiltConfig built = pending.get();
             FontSetupResult& outcome = outcomes[pendingFile];
             if (built.config) {
-                adopt(built.config);
+                adopt(std::move(built));
                 outcome.appFontsLoaded = true;
             } else {
                 // Keep the configuration that worked; forget the file that broke it.
@@ -100,29 +147,19 @@ struct FontState {
         }
     }
 
-    void adopt(FcConfig* fresh) {
-        if (!fresh) return;
-        // Made current too, so Pango's own start-up (and GTK's widgets) use it instead of
-        // parsing the system's files a second time.
-        FcConfigSetCurrent(fresh);
-        if (!map) makeContext();
-        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), fresh);
+    void adopt(BuiltConfig built) {
+        if (!built.config) return;
+        if (built.fonts.map) {
+            map = built.fonts.map;
+            context = built.fonts.context;
+        } else {
+            // Made current too, so GTK's widgets use it rather than a configuration of their own.
+            FcConfigSetCurrent(built.config);
+            pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), built.config);
+        }
         if (config) FcConfigDestroy(config);
-        config = fresh;
+        config = built.config;
         ++generation;
-    }
-
-    void makeContext() {
-        map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-        context = pango_font_map_create_context(map);
-        cairo_font_options_t* opts = cairo_font_options_create();
-        // Layout in content units must not depend on the pixel scale it is later drawn at.
-        cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
-        pango_cairo_context_set_font_options(context, opts);
-        cairo_font_options_destroy(opts);
-        pango_context_set_round_glyph_positions(context, FALSE);
     }
 };
 
