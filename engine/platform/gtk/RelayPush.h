@@ -35,7 +35,6 @@ public:
     std::size_t pendingLocal() const { return local_.size(); }
 
 private:
-    bool started_ = false;
     void poll();
     void onPollReply(const HttpEvent& e);
     void retryLater();
@@ -45,6 +44,7 @@ private:
     Hooks hooks_;
     int badge_ = 0;
     bool foreground_ = true;
+    bool started_ = false;
     RequestId inFlight_ = 0;
     double retryMs_ = 0;
     std::map<std::string, TimerHandle> local_;
