@@ -16,15 +16,20 @@ launch() {
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 launch "$bin/bare_gtk_window" >/dev/null   # warm the caches for both
 launch "$bin/sim_first_frame" >/dev/null
-bare=""; sim=""; empty=""
+bare=""; sim=""; empty=""; rounds=""
 i=0
 while [ $i -lt "$n" ]; do
-  bare="$bare $(launch "$bin/bare_gtk_window")"
-  sim="$sim $(launch "$bin/sim_first_frame")"
+  tb=$(launch "$bin/bare_gtk_window")
+  ts=$(launch "$bin/sim_first_frame")
+  bare="$bare $tb"
+  sim="$sim $ts"
   empty="$empty $(launch "$bin/sim_first_frame" --empty)"
+  # The machine's speed drifts between rounds; launches of one round see the same machine.
+  rounds="$rounds $(awk -v s="$ts" -v b="$tb" 'BEGIN { printf "%.4f", s / b }')"
   i=$((i + 1))
 done
 b=$(echo $bare | tr ' ' '\n' | median)
 s=$(echo $sim | tr ' ' '\n' | median)
 e=$(echo $empty | tr ' ' '\n' | median)
-awk -v b="$b" -v s="$s" -v e="$e" 'BEGIN { printf "bare GTK window: %.1f ms\nsimulator window, empty stage: %.1f ms (%.2f)\nsimulator window, a scene: %.1f ms\nratio: %.2f\n", b/1000, e/1000, e/b, s/1000, s/b }'
+r=$(echo $rounds | tr ' ' '\n' | median)
+awk -v b="$b" -v s="$s" -v e="$e" -v r="$r" 'BEGIN { printf "bare GTK window: %.1f ms\nsimulator window, empty stage: %.1f ms (%.2f)\nsimulator window, a scene: %.1f ms\nratio: %.2f (median of the rounds: %.2f)\n", b/1000, e/1000, e/b, s/1000, s/b, r }'

@@ -1,7 +1,11 @@
 #include "platform/gtk/SimWindow.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/gtk/X11FramePut.h"
@@ -10,6 +14,21 @@ namespace tessel::gtk {
 
 namespace {
 constexpr guint kFrameIntervalMs = 16;  // up to 60 frames a second
+
+// Maps the pages of fresh memory in one go where the kernel can (much cheaper than a fault a
+// page), else by writing them.
+void bringInPages(unsigned char* data, std::size_t bytes) {
+    const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (from + pageSize - 1) & ~(pageSize - 1);
+    const std::uintptr_t end = (from + bytes) & ~(pageSize - 1);
+    if (end > begin && ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) == 0) {
+        std::memset(data, 0, begin - from);  // the partial pages at either end
+        std::memset(reinterpret_cast<unsigned char*>(end), 0, from + bytes - end);
+        return;
+    }
+    std::memset(data, 0, bytes);
+}
 constexpr double kBannerMs = 4000;
 constexpr double kPinchArmPx = 10;  // a pinch starts once the mouse has moved this far
 constexpr int kSpinnerPx = 64;
@@ -36,14 +55,14 @@ SimWindow::SimWindow(Engine& engine, const std::string& title, WindowHooks hooks
     : engine_(engine), hooks_(std::move(hooks)), renderer_(engine.directories()) {
     createdUs_ = static_cast<double>(g_get_monotonic_time());
     const ContentArea& area = engine.stage().area();
-    // Fresh memory costs a page fault per page on first touch: the frame's pages are touched on
-    // a helper thread while GTK builds the window (its theme takes a good while).
+    // Fresh memory costs a page fault per page on first touch: the frame's pages are brought in
+    // on a helper thread while GTK builds the window (its theme takes a good while).
     frame_ = makeFrameSurface();
     unsigned char* frameData = cairo_image_surface_get_data(frame_);
     const std::size_t frameBytes = static_cast<std::size_t>(cairo_image_surface_get_stride(frame_)) *
                                    static_cast<std::size_t>(cairo_image_surface_get_height(frame_));
     if (frameData) framePrepared_ = std::async(std::launch::async, [frameData, frameBytes] {
-        std::memset(frameData, 0, frameBytes);
+        bringInPages(frameData, frameBytes);
     });
 
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
