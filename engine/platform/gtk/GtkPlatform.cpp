@@ -43,7 +43,11 @@ struct GtkPlatform::Impl {
     std::unique_ptr<StandInFacebook> facebook;
     std::unique_ptr<SimulatedStore> store;
     std::unique_ptr<CredentialStore> credentials;
+    Lifetime life;  // last: callbacks bound to it end before anything above goes
 };
+
+// Should the window never draw (never shown by the desktop, say), the work still starts.
+constexpr double kBackgroundWorkLatestMs = 3000;
 
 GtkPlatform::Impl::Impl(Engine& e, GtkOptions o) : engine(e), options(std::move(o)) {
     WindowHooks hooks;
@@ -75,7 +79,11 @@ GtkPlatform::Impl::Impl(Engine& e, GtkOptions o) : engine(e), options(std::move(
     if (options.hasStore) store = std::make_unique<SimulatedStore>(engine.runtime(), *dialogs, options.storeName);
     if (options.useKeyring) credentials = makeKeyringCredentialStore("wickora:" + dataDir().string());
     if (!credentials) credentials = makeFileCredentialStore(dataDir() / "private");
-    if (!options.visible) startBackgroundWork();  // no window will draw
+    if (!options.visible) {
+        startBackgroundWork();  // no window will draw
+    } else {
+        engine.runtime().after(kBackgroundWorkLatestMs, [this](const TimerEvent&) { startBackgroundWork(); }, &life);
+    }
 }
 
 // What can wait until the window shows: libraries loaded now would queue with the window's own
