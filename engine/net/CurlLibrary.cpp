@@ -1,9 +1,9 @@
 #include "net/CurlLibrary.h"
 
-#include <dlfcn.h>
-
 #include <chrono>
 #include <future>
+
+#include "core/SharedLibrary.h"
 
 namespace tessel {
 namespace {
@@ -15,36 +15,29 @@ struct Opened {
 
 Opened open() {
     Opened out;
-    void* handle = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = ::dlerror();
-        out.error = std::string("libcurl could not be loaded: ") + (why ? why : "unknown reason");
+    SharedLibrary lib("libcurl.so.4");
+    if (!lib.isOpen()) {
+        out.error = "libcurl could not be loaded: " + lib.error();
         return out;
     }
-    bool ok = true;
-    auto get = [&](const char* name, auto& fn) {
-        void* p = ::dlsym(handle, name);
-        ok = ok && p;
-        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(p);
-    };
     CurlLibrary& c = out.library;
-    get("curl_global_init", c.globalInit);
-    get("curl_multi_init", c.multiInit);
-    get("curl_multi_cleanup", c.multiCleanup);
-    get("curl_multi_add_handle", c.multiAdd);
-    get("curl_multi_remove_handle", c.multiRemove);
-    get("curl_multi_perform", c.multiPerform);
-    get("curl_multi_info_read", c.multiInfoRead);
-    get("curl_multi_poll", c.multiPoll);
-    get("curl_multi_strerror", c.multiStrerror);
-    get("curl_easy_init", c.easyInit);
-    get("curl_easy_cleanup", c.easyCleanup);
-    get("curl_easy_setopt", c.easySetopt);
-    get("curl_easy_getinfo", c.easyGetinfo);
-    get("curl_easy_strerror", c.easyStrerror);
-    get("curl_slist_append", c.slistAppend);
-    get("curl_slist_free_all", c.slistFreeAll);
-    if (!ok) {
+    lib.bind("curl_global_init", c.globalInit);
+    lib.bind("curl_multi_init", c.multiInit);
+    lib.bind("curl_multi_cleanup", c.multiCleanup);
+    lib.bind("curl_multi_add_handle", c.multiAdd);
+    lib.bind("curl_multi_remove_handle", c.multiRemove);
+    lib.bind("curl_multi_perform", c.multiPerform);
+    lib.bind("curl_multi_info_read", c.multiInfoRead);
+    lib.bind("curl_multi_poll", c.multiPoll);
+    lib.bind("curl_multi_strerror", c.multiStrerror);
+    lib.bind("curl_easy_init", c.easyInit);
+    lib.bind("curl_easy_cleanup", c.easyCleanup);
+    lib.bind("curl_easy_setopt", c.easySetopt);
+    lib.bind("curl_easy_getinfo", c.easyGetinfo);
+    lib.bind("curl_easy_strerror", c.easyStrerror);
+    lib.bind("curl_slist_append", c.slistAppend);
+    lib.bind("curl_slist_free_all", c.slistFreeAll);
+    if (!lib.allBound()) {
         out.error = "libcurl is too old: it lacks a function the engine needs (7.66 or later is required)";
         return out;  // stays loaded: unloading TLS libraries mid-process is not safe
     }

@@ -2,13 +2,12 @@
 // by two attributes, the service (one per app data directory) and the credential's name.
 // libsecret is opened only once a Secret Service is found running, so a desktop without one
 // (and every launch's start-up) never pays for loading it.
-#include <dlfcn.h>
 #include <libsecret/secret.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <type_traits>
 
+#include "core/SharedLibrary.h"
 #include "storage/KeyValueStore.h"
 
 namespace tessel {
@@ -80,19 +79,12 @@ struct SecretLibrary {
 
     // Kept loaded for the process's life: GLib types it registers cannot be unloaded.
     bool open() {
-        void* handle = ::dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!handle) return false;
-        bool ok = true;
-        auto get = [&](const char* name, auto& fn) {
-            void* p = ::dlsym(handle, name);
-            ok = ok && p;
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(p);
-        };
-        get("secret_password_lookup_sync", lookup);
-        get("secret_password_store_sync", store);
-        get("secret_password_clear_sync", clear);
-        get("secret_password_free", free);
-        return ok;
+        SharedLibrary lib("libsecret-1.so.0");
+        lib.bind("secret_password_lookup_sync", lookup);
+        lib.bind("secret_password_store_sync", store);
+        lib.bind("secret_password_clear_sync", clear);
+        lib.bind("secret_password_free", free);
+        return lib.allBound();
     }
 };
 

@@ -4,9 +4,10 @@
 // are typed from SDL's own headers.
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <gmodule.h>
 
 #include <string>
+
+#include "core/SharedLibrary.h"
 
 namespace tessel::gtk {
 
@@ -34,55 +35,51 @@ struct SdlLibrary {
 
     // Opens both libraries once; false with the reason in `error` when either is missing.
     bool open(std::string& error) {
-        if (mixer_) return true;
-        GModule* sdl = g_module_open("libSDL2-2.0.so.0", G_MODULE_BIND_LAZY);
-        GModule* mix = sdl ? g_module_open("libSDL2_mixer-2.0.so.0", G_MODULE_BIND_LAZY) : nullptr;
-        if (!mix) {
-            error = std::string("SDL2_mixer could not be loaded: ") + g_module_error();
-            if (sdl) g_module_close(sdl);
+        if (open_) return true;
+        // As GModule did: symbols lazily bound, and visible to the codecs SDL_mixer loads.
+        SharedLibrary sdl("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_GLOBAL);
+        if (!sdl.isOpen()) {
+            error = "SDL2_mixer could not be loaded: " + sdl.error();
             return false;
         }
-        bool ok = true;
-        auto get = [&](GModule* m, const char* name, auto& fn) {
-            gpointer p = nullptr;
-            ok = ok && g_module_symbol(m, name, &p) && p;
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(p);
-        };
-        get(sdl, "SDL_WasInit", wasInit);
-        get(sdl, "SDL_InitSubSystem", initSubSystem);
-        get(sdl, "SDL_QuitSubSystem", quitSubSystem);
-        get(sdl, "SDL_AudioInit", audioInit);
-        get(sdl, "SDL_AudioQuit", audioQuit);
-        get(mix, "Mix_Init", init);
-        get(mix, "Mix_Quit", quit);
-        get(mix, "Mix_OpenAudio", openAudio);
-        get(mix, "Mix_CloseAudio", closeAudio);
-        get(mix, "Mix_AllocateChannels", allocateChannels);
-        get(mix, "Mix_LoadWAV", loadWav);
-        get(mix, "Mix_FreeChunk", freeChunk);
-        get(mix, "Mix_QuerySpec", querySpec);
-        get(mix, "Mix_PlayChannel", playChannel);
-        get(mix, "Mix_HaltChannel", haltChannel);
-        get(mix, "Mix_Pause", pause);
-        get(mix, "Mix_Resume", resume);
-        get(mix, "Mix_Volume", volume);
-        get(mix, "Mix_MasterVolume", masterVolume);
-        get(mix, "Mix_Playing", playing);
-        if (!ok) {
+        SharedLibrary mix("libSDL2_mixer-2.0.so.0", RTLD_LAZY | RTLD_GLOBAL);
+        if (!mix.isOpen()) {
+            error = "SDL2_mixer could not be loaded: " + mix.error();
+            sdl.close();
+            return false;
+        }
+        sdl.bind("SDL_WasInit", wasInit);
+        sdl.bind("SDL_InitSubSystem", initSubSystem);
+        sdl.bind("SDL_QuitSubSystem", quitSubSystem);
+        sdl.bind("SDL_AudioInit", audioInit);
+        sdl.bind("SDL_AudioQuit", audioQuit);
+        mix.bind("Mix_Init", init);
+        mix.bind("Mix_Quit", quit);
+        mix.bind("Mix_OpenAudio", openAudio);
+        mix.bind("Mix_CloseAudio", closeAudio);
+        mix.bind("Mix_AllocateChannels", allocateChannels);
+        mix.bind("Mix_LoadWAV", loadWav);
+        mix.bind("Mix_FreeChunk", freeChunk);
+        mix.bind("Mix_QuerySpec", querySpec);
+        mix.bind("Mix_PlayChannel", playChannel);
+        mix.bind("Mix_HaltChannel", haltChannel);
+        mix.bind("Mix_Pause", pause);
+        mix.bind("Mix_Resume", resume);
+        mix.bind("Mix_Volume", volume);
+        mix.bind("Mix_MasterVolume", masterVolume);
+        mix.bind("Mix_Playing", playing);
+        if (!sdl.allBound() || !mix.allBound()) {
             error = "SDL2_mixer lacks a function the simulator needs";
-            g_module_close(mix);
-            g_module_close(sdl);
+            mix.close();
+            sdl.close();
             return false;
         }
-        // The audio thread may still be winding down at exit: never unload.
-        g_module_make_resident(sdl);
-        g_module_make_resident(mix);
-        mixer_ = mix;
+        open_ = true;  // and never closed: the audio thread may still be winding down at exit
         return true;
     }
 
 private:
-    GModule* mixer_ = nullptr;
+    bool open_ = false;
 };
 
 }  // namespace tessel::gtk
