@@ -44,17 +44,31 @@ FontContext makeFontContext(FcConfig* config) {
     return out;
 }
 
-// Lays out a sample in the default text style, so the face is found and opened before the first
-// real text needs it.
-void warmUp(PangoContext* context) {
-    const TextStyle style;
+// A new layout of text in the style on the context (caller unrefs).
+PangoLayout* layoutOn(PangoContext* context, const std::string& text, const TextStyle& style) {
     PangoLayout* layout = pango_layout_new(context);
     PangoFontDescription* desc = pango_font_description_new();
     pango_font_description_set_family(desc, style.font.c_str());
-    pango_font_description_set_absolute_size(desc, style.fontSize * PANGO_SCALE);
+    const double size = std::max(style.fontSize, 0.1);
+    pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
     pango_layout_set_font_description(layout, desc);
     pango_font_description_free(desc);
-    pango_layout_set_text(layout, "Wickora 0123456789", -1);
+    if (style.wrapWidth > 0) {
+        pango_layout_set_width(layout, static_cast<int>(std::lround(style.wrapWidth * PANGO_SCALE)));
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    }
+    PangoAlignment align = PANGO_ALIGN_LEFT;
+    if (style.align == TextAlign::Center) align = PANGO_ALIGN_CENTER;
+    if (style.align == TextAlign::Right) align = PANGO_ALIGN_RIGHT;
+    pango_layout_set_alignment(layout, align);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    return layout;
+}
+
+// Lays out a sample in the default text style, so the face is found and opened before the first
+// real text needs it.
+void warmUp(PangoContext* context) {
+    PangoLayout* layout = layoutOn(context, "Wickora 0123456789", TextStyle{});
     PangoRectangle logical{};
     pango_layout_get_extents(layout, nullptr, &logical);
     g_object_unref(layout);
@@ -221,25 +235,7 @@ namespace fontsystem {
 PangoContext* context() { return settled().context; }
 unsigned generation() { return settled().generation; }
 
-PangoLayout* makeLayout(const std::string& text, const TextStyle& style) {
-    PangoLayout* layout = pango_layout_new(context());
-    PangoFontDescription* desc = pango_font_description_new();
-    pango_font_description_set_family(desc, style.font.c_str());
-    const double size = std::max(style.fontSize, 0.1);
-    pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
-    pango_layout_set_font_description(layout, desc);
-    pango_font_description_free(desc);
-    if (style.wrapWidth > 0) {
-        pango_layout_set_width(layout, static_cast<int>(std::lround(style.wrapWidth * PANGO_SCALE)));
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    }
-    PangoAlignment align = PANGO_ALIGN_LEFT;
-    if (style.align == TextAlign::Center) align = PANGO_ALIGN_CENTER;
-    if (style.align == TextAlign::Right) align = PANGO_ALIGN_RIGHT;
-    pango_layout_set_alignment(layout, align);
-    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-    return layout;
-}
+PangoLayout* makeLayout(const std::string& text, const TextStyle& style) { return layoutOn(context(), text, style); }
 
 TextMetrics blockMetrics(PangoLayout* layout, const TextStyle& style) {
     PangoRectangle logical{};
