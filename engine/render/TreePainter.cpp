@@ -531,14 +531,7 @@ void TreePainter::drawSurfaceInBox(cairo_surface_t* s, double sw, double sh, dou
         cairo_set_source(cr_, pattern);
         cairo_pattern_destroy(pattern);
         cairo_rectangle(cr_, dx, dy, dw, dh);
-        if (alpha < 1) {
-            cairo_save(cr_);
-            cairo_clip(cr_);
-            cairo_paint_with_alpha(cr_, alpha);
-            cairo_restore(cr_);
-        } else {
-            cairo_fill(cr_);
-        }
+        fillPathWithAlpha(alpha);
         return;
     }
     cairo_set_matrix(cr_, &m);
@@ -549,6 +542,10 @@ void TreePainter::drawSurfaceInBox(cairo_surface_t* s, double sw, double sh, dou
     cairo_pattern_set_filter(cairo_get_source(cr_), shrink < 0.75 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
     cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
     cairo_rectangle(cr_, 0, 0, sw, sh);
+    fillPathWithAlpha(alpha);
+}
+
+void TreePainter::fillPathWithAlpha(double alpha) {
     if (alpha < 1) {
         cairo_save(cr_);
         cairo_clip(cr_);

@@ -68,6 +68,8 @@ private:
     // size gets a resampled copy drawn pixel for pixel.
     void drawSurfaceInBox(cairo_surface_t* s, double sw, double sh, double bx, double by, double bw, double bh,
                           const cairo_matrix_t& m, double alpha, const std::string* cacheKey);
+    // Fills the current path with the current source, faded to alpha.
+    void fillPathWithAlpha(double alpha);
     // Sets the source to a paint over the box; false when the paint draws nothing.
     bool setPaint(const Paint& p, double bx, double by, double bw, double bh, double alpha);
     bool visible(const cairo_matrix_t& m, double x, double y, double w, double h, double margin) const;
