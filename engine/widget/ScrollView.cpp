@@ -5,6 +5,7 @@
 
 #include "display/Shapes.h"
 #include "display/Stage.h"
+#include "widget/Viewport.h"
 
 namespace tessel {
 
@@ -14,15 +15,7 @@ constexpr double kDragSlop = 5;
 
 ScrollView::ScrollView(Runtime& runtime, ScrollViewOptions options)
     : Container(options.width, options.height), options_(std::move(options)), scroller_(runtime) {
-    setAnchor(0, 0);
-    setPosition(options_.left, options_.top);
-    if (!options_.hideBackground) {
-        auto& bg = add<Rect>(options_.width, options_.height);
-        bg.setAnchor(0, 0);
-        bg.setFill(options_.backgroundColor);
-    }
-    content_ = std::make_shared<Group>();
-    insert(content_);
+    content_ = setUpViewport(*this, options_);
     scroller_.setLocks(options_.horizontalScrollDisabled, options_.verticalScrollDisabled);
     scroller_.onChange = [this] { placeContent(); };
     placeContent();

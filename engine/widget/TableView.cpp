@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "display/Stage.h"
+#include "widget/Viewport.h"
 
 namespace tessel {
 
@@ -16,15 +17,7 @@ constexpr double kSwipeDistance = 40;
 
 TableView::TableView(Runtime& runtime, TableViewOptions options)
     : Container(options.width, options.height), rt_(runtime), options_(std::move(options)), scroller_(runtime) {
-    setAnchor(0, 0);
-    setPosition(options_.left, options_.top);
-    if (!options_.hideBackground) {
-        auto& bg = add<Rect>(options_.width, options_.height);
-        bg.setAnchor(0, 0);
-        bg.setFill(options_.backgroundColor);
-    }
-    content_ = std::make_shared<Group>();
-    insert(content_);
+    content_ = setUpViewport(*this, options_);
     scroller_.setLocks(true, options_.isLocked);
     scroller_.onChange = [this] {
         placeContent();
