@@ -60,6 +60,13 @@ void MatchScreen::create(const tessel::SceneEvent& event) {
     const Json& player2 = records::player(match_, "player2");
     std::tie(opponentKey_, ownKey_) = app_.utility.getOpponentName(player2.is_object() ? player2.value("objectId", "") : "");
 
+    // Pushes wait while the countdown runs; a completed match fetched after its push is shown here.
+    auto alive = lifetime().token();
+    app_.notification.holdsPush.connect([this, alive](const std::string&) { return !alive.expired() && isCounter; });
+    app_.notification.matchCompleted.connect([this, alive](const Json& match) {
+        if (!alive.expired()) updateScene(match);
+    });
+
     addBackground();
     if (type_ == "practice") {
         buildPractice();

@@ -64,6 +64,28 @@ void MenuScene::create(const tessel::SceneEvent& event) {
     // Layers from the back: side panel, menu content, touch blocker, search overlay.
     blocker_ = std::make_shared<TouchBlocker>(view(), app_._W, app_._H, std::function<void()>{});
     animator_ = RandomFindingAnimation::create(app_, view()).weak<RandomFindingAnimation>();
+    listenToPushes();
+}
+
+bool MenuScene::isSearching() const {
+    auto* overlay = animator();
+    return overlay && overlay->isFindingAnimPlaying;
+}
+
+// While the menu is shown: a search holds every push back but the join it waits for, and
+// whatever changed the player's games reloads them (not during a search).
+void MenuScene::listenToPushes() {
+    auto& push = app_.notification;
+    auto alive = lifetime().token();
+    push.holdsPush.connect([this, alive](const std::string& type) {
+        return !alive.expired() && isSearching() && type != "MatchJoined";
+    });
+    push.matchJoined.connect([this, alive](const std::optional<std::string>& matchId) {
+        return !alive.expired() && removeTimerAndGotoMatchScene(matchId);
+    });
+    push.gamesChanged.connect([this, alive] {
+        if (!alive.expired() && !isSearching() && app_.parse.isUserLogin()) getMyMatches();
+    });
 }
 
 void MenuScene::show(const tessel::SceneEvent& event) {
@@ -133,6 +155,7 @@ void MenuScene::buildContent() {
     bar_ = &app_.navBarModule.create(content, bar);
 
     addButtons(content, bar_->bottom() + kButtonsGap);
+    app_.GamesScrollViewModule.create(content);
 
     // Over the content while the panel is open: a tap closes the panel.
     auto& cover = content.add<tessel::Rect>(app_._W, app_._H);
