@@ -25,15 +25,15 @@ test('two polls at once share the held pushes: none is handed out twice', async 
   const a = await androidPlayer('Race Sender');
   const friends = [];
   for (let i = 0; i < 3; i += 1) friends.push(await newPlayer({ name: `Race Friend ${i}` }));
-  // Each friend accepts a challenge of A's, so three pushes wait for A's device.
+  // Each friend challenges A and plays at once: two pushes per friend wait for A's device.
   for (const f of friends) {
     const m = await run('createChallengeMatch', { categoryName: 'Questions', player2Id: a.id }, f.token);
     await run('setMyScore', { matchId: m.objectId, matchScore: '10' }, f.token);
   }
   const [one, two] = await Promise.all([poll(a.device, 0), poll(a.device, 0)]);
-  const all = [...one, ...two].map((p) => p.custom.matchId);
-  assert.equal(all.length, 3);
-  assert.equal(new Set(all).size, 3);
+  const all = [...one, ...two].map((p) => `${p.custom.condition} ${p.custom.matchId}`);
+  assert.equal(all.length, 6);
+  assert.equal(new Set(all).size, 6);
 });
 
 test('rejecting and reminding push to the challenger or the friend only', async () => {
