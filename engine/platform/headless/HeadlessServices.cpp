@@ -129,6 +129,7 @@ void SimulatedStore::finishTransaction(const StoreTransaction& t) {
 // ---- Push -----------------------------------------------------------------------------------
 
 void HeadlessPush::registerForPush() {
+    ++registrations_;
     NotificationEvent e;
     e.type = NotificationEvent::Type::RemoteRegistration;
     e.token = token_;
