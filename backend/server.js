@@ -88,12 +88,13 @@ async function main() {
   app.disable('x-powered-by');
   // Open requests are counted so a stop can let them finish; while stopping, every answer
   // closes its connection, so clients open their next one to the new server.
-  let openRequests = 0;
+  const open = new Set();
   let stopping = false;
+  const closeAfterAnswer = (res) => { if (!res.headersSent) res.setHeader('Connection', 'close'); };
   app.use((req, res, next) => {
-    openRequests++;
-    res.once('close', () => { openRequests--; });
-    if (stopping) res.setHeader('Connection', 'close');
+    open.add(res);
+    res.once('close', () => open.delete(res));
+    if (stopping) closeAfterAnswer(res);
     next();
   });
   app.set('trust proxy', false);
@@ -128,16 +129,17 @@ async function main() {
   const stop = async () => {
     if (stopping) return;
     stopping = true;
-    log('info', `stopping: ${openRequests} open requests`);
+    log('info', `stopping: ${open.size} open requests`);
+    open.forEach(closeAfterAnswer);
     relay.close();
     server.close();
     server.closeIdleConnections();
     const deadline = Date.now() + DRAIN_MS;
-    while (openRequests > 0 && Date.now() < deadline) {
+    while (open.size > 0 && Date.now() < deadline) {
       await new Promise((resolve) => { setTimeout(resolve, 20); });
       server.closeIdleConnections();
     }
-    if (openRequests > 0) log('warn', `stopping: ${openRequests} requests still open after ${DRAIN_MS} ms, cut`);
+    if (open.size > 0) log('warn', `stopping: ${open.size} requests still open after ${DRAIN_MS} ms, cut`);
     server.closeAllConnections();
     await parse.handleShutdown().catch(() => {});
     await db.end().catch(() => {});
