@@ -178,8 +178,11 @@ async function playPairs({ pairs = 1000, restart = null, log = () => {} } = {}) 
     plays.push({ player: players[i], matchId: m.objectId, key, score: Math.floor(Math.random() * (MAX_SCORE + 1)) });
   });
   let answered = 0;
+  const took = [];
   await Promise.all(plays.map(async (p) => {
+    const sent = Date.now();
     const r = await call('setMyScore', { matchId: p.matchId, matchScore: String(p.score) }, p.player.token);
+    took.push(Date.now() - sent);
     if (r.ok) p.told = r.result && r.result.gameStatus;
     else refusals.push(`setMyScore: ${r.error}`);
     if (++answered === Math.floor(plays.length / 4) && restart === 'submit') restarted = restartServer();
@@ -197,7 +200,9 @@ async function playPairs({ pairs = 1000, restart = null, log = () => {} } = {}) 
   const users = await readAll('_User', ids, (slice) => ({ objectId: { $in: slice } }));
   const after = await countryTotals();
   const counts = check({ players, plays, matches: unique, users, before, after });
-  return { pairs, ...counts, refusals, matches: unique.length };
+  took.sort((x, y) => x - y);
+  const at = (q) => (took.length ? took[Math.min(took.length - 1, Math.floor(q * took.length))] : 0);
+  return { pairs, ...counts, refusals, matches: unique.length, submitMs: { p50: at(0.5), p99: at(0.99), max: at(1) } };
 }
 
 function summary(r) {
@@ -216,6 +221,7 @@ async function main() {
   const texts = new Map();
   for (const t of r.refusals) texts.set(t, (texts.get(t) || 0) + 1);
   console.log(`refusals ${r.refusals.length}${[...texts].map(([t, c]) => `\n  ${c} × ${t}`).join('')}`);
+  console.log(`setMyScore until answered (re-sends included): p50 ${r.submitMs.p50} ms, p99 ${r.submitMs.p99} ms, max ${r.submitMs.max} ms`);
   console.log(`matches ${r.matches}, ${((Date.now() - started) / 1000).toFixed(1)} s in all`);
 }
 
