@@ -24,7 +24,6 @@ const { pagesStandIn } = require('./standins/pages');
 const { registerCloud } = require('./cloud');
 const { plainPicture } = require('./cloud/users');
 
-
 function log(level, msg) {
   process.stdout.write(`${new Date().toISOString()} ${level} ${msg}\n`);
 }
@@ -105,9 +104,9 @@ async function main() {
   // Healthy only once seeded, so "scripts/backend up" returns with a usable world.
   let ready = false;
   app.get('/1/health', (req, res) => res.status(ready ? 200 : 503).json({ status: ready ? 'ok' : 'initialized' }));
+  app.use('/1', queryGuard(settings.masterKey));
   // Picture records arrive tagged {__type: "Object"}, which Parse's schema check refuses on
   // the log-in path (no trigger runs there); they are stored as plain records.
-  app.use('/1', queryGuard(settings.masterKey));
   app.use('/1/users', express.json({ limit: '1mb' }), (req, res, next) => {
     if (req.body && typeof req.body === 'object' && req.body.image) req.body.image = plainPicture(req.body.image);
     next();

@@ -32,9 +32,9 @@ function selectsProtected(value, depth = 0) {
 }
 
 // Mounted at /1 before Parse. Bodies are read as JSON whatever their type, as Parse reads
-// them, except uploads under /files.
+// them, except uploads under /files; no request of the game comes near the size limit.
 function queryGuard(masterKey) {
-  const readJson = express.json({ type: () => true, limit: '20mb' });
+  const readJson = express.json({ type: () => true, limit: '1mb' });
   const check = (req, res, next) => {
     if (req.get('X-Parse-Master-Key') === masterKey) return next();
     if (selectsProtected(req.query) || selectsProtected(req.body)) {
