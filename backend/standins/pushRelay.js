@@ -19,9 +19,18 @@ class PushRelay {
   constructor(db, log = { warn() {} }) {
     this.db = db;
     this.log = log;
-    this.waiters = new Map(); // token -> Set of wake functions
+    this.waiters = new Map(); // token -> Map of wake function -> finish-with-nothing function
     this.listener = null;
     this.stopped = false;
+    this.closing = false;
+  }
+
+  // Before the server stops: every long poll is answered now (with nothing new; held pushes
+  // stay held), and later polls answer at once, so no device waits on a closing server.
+  close() {
+    this.closing = true;
+    for (const set of [...this.waiters.values()]) for (const giveUp of [...set.values()]) giveUp();
+    this.stop();
   }
 
   static validToken(token) {
@@ -34,7 +43,7 @@ class PushRelay {
     await this.listen();
   }
 
-  async stop() {
+  stop() {
     this.stopped = true;
     if (this.listener) this.listener.release();
     this.listener = null;
@@ -92,14 +101,15 @@ class PushRelay {
 
   wake(token) {
     const set = this.waiters.get(token);
-    if (set) for (const w of [...set]) w();
+    if (set) for (const w of [...set.keys()]) w();
   }
 
   // Resolves with the held rows at once, or with the next ones within `seconds`, or with [].
   poll(token, seconds, onCancel) {
+    const wait = this.closing ? 0 : seconds;
     return new Promise((resolve, reject) => {
       let finished = false, checking = false, again = false;
-      const set = this.waiters.get(token) || new Set();
+      const set = this.waiters.get(token) || new Map();
       this.waiters.set(token, set);
       const finish = (rows) => {
         if (finished) return;
@@ -133,11 +143,11 @@ class PushRelay {
         } finally {
           checking = false;
         }
-        if (seconds <= 0) finish([]);
+        if (wait <= 0) finish([]);
       };
       // Without a wait the first look answers (a timer of 0 would beat the database).
-      const timer = seconds > 0 ? setTimeout(() => finish([]), seconds * 1000) : null;
-      set.add(check);
+      const timer = wait > 0 ? setTimeout(() => finish([]), wait * 1000) : null;
+      set.set(check, () => finish([]));
       onCancel(() => finish([]));
       check();
     });
