@@ -9,7 +9,7 @@
 #include "core/Runtime.h"
 #include "display/Stage.h"
 #include "net/Http.h"
-#include "platform/Platform.h"
+#include "Platform.h"
 #include "scene/SceneManager.h"
 #include "services/Services.h"
 #include "storage/KeyValueStore.h"

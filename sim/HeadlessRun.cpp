@@ -4,8 +4,8 @@
 #include <iostream>
 #include <thread>
 
+#include "automation/Driver.h"
 #include "platform/headless/HeadlessCommands.h"
-#include "platform/headless/HeadlessHarness.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "SimSession.h"
 

@@ -1,7 +1,7 @@
 // The registry of runnable apps. An app adds itself with one line below (and links its library
 // in sim/CMakeLists.txt).
 #include "SimApps.h"
-#include "simulator/WickoraSimApp.h"
+#include "WickoraSimApp.h"
 
 namespace sim {
 

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Engine.h"
-#include "platform/headless/Driver.h"
+#include "automation/Driver.h"
 
 namespace sim {
 

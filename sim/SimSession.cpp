@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "platform/headless/HeadlessHarness.h"
+#include "storage/Directories.h"
 
 namespace sim {
 
@@ -26,7 +26,7 @@ int runSession(const std::filesystem::path& dataDir, const std::function<int(con
     const bool throwaway = folder.empty();
     int status = 2;
     try {
-        if (throwaway) folder = tessel::headless::makeTemporaryDirectory("wickora-sim");
+        if (throwaway) folder = tessel::makeTemporaryDirectory("wickora-sim");
         status = body(folder);
     } catch (const std::exception& e) {
         std::cerr << "wickora-sim: " << e.what() << '\n';

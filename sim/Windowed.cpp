@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "platform/gtk/GtkPlatform.h"
-#include "platform/headless/Driver.h"
+#include "automation/Driver.h"
 #include "SimSession.h"
 
 namespace sim {

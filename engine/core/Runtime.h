@@ -14,7 +14,7 @@
 #include "core/Lifetime.h"
 #include "core/Signal.h"
 #include "core/Timer.h"
-#include "core/Transition.h"
+#include "display/Transition.h"
 
 namespace tessel {
 

@@ -7,7 +7,7 @@
 
 #include "core/Clock.h"
 #include "core/Timer.h"
-#include "core/Transition.h"
+#include "display/Transition.h"
 
 namespace tessel {
 

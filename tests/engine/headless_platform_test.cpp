@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "display/Shapes.h"
-#include "platform/headless/HeadlessHarness.h"
+#include "support/HeadlessHarness.h"
 #include "render/Renderer.h"
 
 namespace tessel::headless {

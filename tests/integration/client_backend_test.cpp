@@ -8,7 +8,7 @@
 #include <random>
 
 #include "main.h"
-#include "platform/headless/HeadlessHarness.h"
+#include "support/HeadlessHarness.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "utilities/records.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/headless/HeadlessAutomation.h"
 #include "platform/headless/HeadlessNativeUI.h"
-#include "platform/headless/HeadlessServices.h"
+#include "platform/standin/StandinServices.h"
 #include "platform/headless/NativeOverlay.h"
 
 namespace tessel::headless {

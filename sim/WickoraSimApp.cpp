@@ -1,4 +1,4 @@
-#include "simulator/WickoraSimApp.h"
+#include "WickoraSimApp.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "platform/headless/HeadlessServices.h"
+#include "platform/standin/StandinServices.h"
 
 #include <algorithm>
 #include <ctime>
