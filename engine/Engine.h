@@ -37,6 +37,7 @@ public:
     // Owner-only folder for the file credential store (never inside documents).
     const std::filesystem::path& privateDirectory() const { return privateDir_; }
     Stage& stage() { return *stage_; }
+    Transitions& transitions() { return stage_->transitions(); }
     Network& network() { return *network_; }
     SceneManager& scenes() { return *scenes_; }
     Platform& platform() { return *platform_; }
@@ -59,6 +60,7 @@ private:
     std::unique_ptr<Stage> stage_;
     std::unique_ptr<Network> network_;
     AppEvents events_;
+    ListenerId suspendListener_ = 0;
     std::map<std::string, std::unique_ptr<KeyValueStore>> stores_;
     std::unique_ptr<Platform> platform_;
     std::unique_ptr<SceneManager> scenes_;

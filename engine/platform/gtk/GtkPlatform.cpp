@@ -82,7 +82,7 @@ GtkPlatform::Impl::Impl(Engine& e, GtkOptions o) : engine(e), options(std::move(
     if (!options.visible) {
         startBackgroundWork();  // no window will draw
     } else {
-        engine.runtime().after(kBackgroundWorkLatestMs, [this](const TimerEvent&) { startBackgroundWork(); }, &life);
+        engine.runtime().afterOnWallClock(kBackgroundWorkLatestMs, [this](const TimerEvent&) { startBackgroundWork(); }, &life);
     }
 }
 

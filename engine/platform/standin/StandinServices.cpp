@@ -31,7 +31,7 @@ int HeadlessAudio::play(SoundId sound, PlayOptions options) {
                                     runtime_.nowMs(), c.volume, RecordedSound::End::Playing});
     if (options.loops >= 0) {
         double total = durationMs_ * (options.loops + 1);
-        c.timer = runtime_.after(total, [this, ch](const TimerEvent&) { finish(ch, true); }, &life_);
+        c.timer = runtime_.afterOnWallClock(total, [this, ch](const TimerEvent&) { finish(ch, true); }, &life_);
     }
     return ch;
 }
@@ -154,7 +154,7 @@ std::string HeadlessPush::scheduleLocal(const LocalNotificationSpec& notice) {
         scheduled_.erase(it);
         onNotification.emit(e);
     };
-    TimerHandle timer = runtime_.after(std::max(0.0, notice.delaySeconds) * 1000.0, fire, &life_);
+    TimerHandle timer = runtime_.afterOnWallClock(std::max(0.0, notice.delaySeconds) * 1000.0, fire, &life_);
     scheduled_.push_back(Scheduled{id, notice, timer});
     return id;
 }
