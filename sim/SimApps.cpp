@@ -7,7 +7,7 @@ namespace sim {
 
 std::vector<SimApp> simApps() {
     std::vector<SimApp> apps;
-    apps.push_back(wickora::simApp());
+    apps.push_back(wickoraApp());
     apps.push_back(demoApp());
     return apps;
 }
