@@ -17,6 +17,7 @@
 namespace tessel {
 
 struct EngineConfig {
+    std::string appName = "App";  // shown where the system names the app (window title, keyring)
     DeviceFacts device;
     double contentWidth = 320;   // the app decides its content width; height follows the aspect
     std::filesystem::path resourceDir;  // the folder that holds "assets/"
@@ -33,6 +34,7 @@ public:
 
     Runtime& runtime() { return runtime_; }
     const DeviceFacts& device() const { return device_; }
+    const std::string& appName() const { return appName_; }
     const Directories& directories() const { return dirs_; }
     // Owner-only folder for the file credential store (never inside documents).
     const std::filesystem::path& privateDirectory() const { return privateDir_; }
@@ -55,6 +57,7 @@ private:
     // Declared in creation order.
     Runtime runtime_;
     DeviceFacts device_;
+    std::string appName_;
     Directories dirs_;
     std::filesystem::path privateDir_;
     std::unique_ptr<Stage> stage_;

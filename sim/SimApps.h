@@ -22,7 +22,8 @@ public:
 };
 
 struct SimApp {
-    std::string name;
+    std::string name;         // as the command line chooses it
+    std::string displayName;  // as the system shows it (window title, keyring)
     // Starts the app for the run. settings: the settings file.
     std::function<std::unique_ptr<RunningApp>(tessel::Engine&, const nlohmann::json& settings)> launch;
     // The content width the app lays out in for a device (default 320).

@@ -14,6 +14,7 @@ std::string setting(const nlohmann::json& settings, const char* key) {
 tessel::EngineConfig engineConfig(const SimOptions& options, const SimApp& app,
                                   const std::filesystem::path& resourceDir, const std::filesystem::path& dataDir) {
     tessel::EngineConfig config;
+    config.appName = app.displayName;
     config.device = options.device;
     config.contentWidth = app.contentWidth ? app.contentWidth(options.device) : 320;
     config.resourceDir = resourceDir;

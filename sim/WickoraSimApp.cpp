@@ -85,6 +85,7 @@ private:
 SimApp wickoraApp() {
     SimApp s;
     s.name = "wickora";
+    s.displayName = "Wickora";
     s.launch = [](tessel::Engine& engine, const nlohmann::json& settingsFile) -> std::unique_ptr<RunningApp> {
         wickora::StartUpOptions options;
         const bool given = settingsFile.is_object() && !settingsFile.empty();

@@ -50,6 +50,7 @@ struct GtkPlatform::Impl {
 constexpr double kBackgroundWorkLatestMs = 3000;
 
 GtkPlatform::Impl::Impl(Engine& e, GtkOptions o) : engine(e), options(std::move(o)) {
+    if (options.title.empty()) options.title = e.appName();
     WindowHooks hooks;
     hooks.key = [this](const KeyEvent& k) { onKey(k); };
     hooks.minimised = [this](bool on) { onMinimised(on); };
@@ -77,7 +78,7 @@ GtkPlatform::Impl::Impl(Engine& e, GtkOptions o) : engine(e), options(std::move(
     connectivity = std::make_unique<ProbeConnectivity>(engine, options.probeUrl);
     facebook = std::make_unique<StandInFacebook>(engine, *dialogs, options.facebookUrl, options.facebookTestPersons);
     if (options.hasStore) store = std::make_unique<SimulatedStore>(engine.runtime(), *dialogs, options.storeName);
-    if (options.useKeyring) credentials = makeKeyringCredentialStore("wickora:" + dataDir().string());
+    if (options.useKeyring) credentials = makeKeyringCredentialStore(e.appName(), dataDir().string());
     if (!credentials) credentials = makeFileCredentialStore(dataDir() / "private");
     if (!options.visible) {
         startBackgroundWork();  // no window will draw
