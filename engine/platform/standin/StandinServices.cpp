@@ -1,93 +1,146 @@
 #include "platform/standin/StandinServices.h"
 
 #include <algorithm>
-#include <ctime>
+#include <chrono>
 
-namespace tessel::headless {
+namespace tessel::standin {
 
-// ---- Audio ----------------------------------------------------------------------------------
+namespace {
 
-HeadlessAudio::HeadlessAudio(Runtime& runtime, const Directories& dirs, double soundDurationMs)
-    : runtime_(runtime), dirs_(dirs), durationMs_(soundDurationMs) {}
-
-SoundId HeadlessAudio::loadSound(const std::string& file, BaseDir baseDir) {
-    if (!files::exists(dirs_, file, baseDir)) return SoundId{};
-    sounds_.push_back(file);
-    return SoundId{static_cast<int>(sounds_.size())};
+// A Graph path is a few plain segments ("me", "me/friends"): nothing that climbs or escapes.
+bool isGraphPath(const std::string& p) {
+    if (p.empty() || p.size() > 200 || p.find("..") != std::string::npos) return false;
+    return std::all_of(p.begin(), p.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '/';
+    });
 }
 
-int HeadlessAudio::play(SoundId sound, PlayOptions options) {
-    if (sound.value < 1 || sound.value > static_cast<int>(sounds_.size())) return 0;
-    int ch = options.channel != 0 ? options.channel : findFreeChannel();
-    if (!valid(ch)) return 0;
-    if (channels_[ch].active) finish(ch, false);
+// The stand-in's error record: {"error": {"message": ...}}.
+std::optional<std::string> graphMessage(const nlohmann::json& body) {
+    if (!body.is_object() || !body.contains("error") || !body["error"].is_object()) return std::nullopt;
+    const auto& m = body["error"].value("message", nlohmann::json());
+    if (!m.is_string()) return std::nullopt;
+    return m.get<std::string>();
+}
 
-    Channel& c = channels_[ch];
-    c.active = true;
-    c.paused = false;
-    c.onComplete = std::move(options.onComplete);
-    c.record = played_.size();
-    played_.push_back(RecordedSound{sounds_[static_cast<std::size_t>(sound.value - 1)], ch, options.loops,
-                                    runtime_.nowMs(), c.volume, RecordedSound::End::Playing});
-    if (options.loops >= 0) {
-        double total = durationMs_ * (options.loops + 1);
-        c.timer = runtime_.afterOnWallClock(total, [this, ch](const TimerEvent&) { finish(ch, true); }, &life_);
+double epochSeconds() {
+    using namespace std::chrono;
+    return static_cast<double>(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
+// ---- Facebook -------------------------------------------------------------------------------
+
+StandInFacebook::StandInFacebook(Runtime& runtime, Network& network, std::string baseUrl, AskUser ask,
+                                 std::vector<std::string> persons)
+    : runtime_(runtime), network_(network), baseUrl_(std::move(baseUrl)), ask_(std::move(ask)),
+      persons_(std::move(persons)) {
+    if (!baseUrl_.empty() && baseUrl_.back() != '/') baseUrl_ += '/';
+}
+
+void StandInFacebook::answerLater(FacebookSession s, std::function<void(const FacebookSession&)> done) {
+    runtime_.defer([done = std::move(done), s = std::move(s)] { done(s); }, &life_);
+}
+
+void StandInFacebook::login(const std::string& appId, const std::vector<std::string>& permissions,
+                            std::function<void(const FacebookSession&)> done) {
+    if (!done) done = [](const FacebookSession&) {};
+    if (!fixedToken_.empty()) {
+        token_ = fixedToken_;
+        FacebookSession s;
+        s.phase = FacebookSession::Phase::Login;
+        s.token = fixedToken_;
+        s.expiration = epochSeconds() + 60.0 * 24 * 3600;
+        return answerLater(std::move(s), std::move(done));
     }
-    return ch;
-}
-
-void HeadlessAudio::finish(int ch, bool completed) {
-    Channel& c = channels_[ch];
-    if (!c.active) return;
-    c.timer.cancel();
-    played_[c.record].end = completed ? RecordedSound::End::Completed : RecordedSound::End::Stopped;
-    auto done = std::move(c.onComplete);
-    double volume = c.volume;
-    c = Channel{};
-    c.volume = volume;
-    if (done) runtime_.defer([done = std::move(done), completed] { done(completed); }, &life_);
-}
-
-void HeadlessAudio::stop(int channel) {
-    if (channel == 0) {
-        for (int ch = 1; ch <= kChannels; ++ch) finish(ch, false);
-    } else if (valid(channel)) {
-        finish(channel, false);
+    if (!testPerson_.empty()) return fetchToken(appId, permissions, testPerson_, std::move(done));
+    if (!ask_ || persons_.empty()) {
+        FacebookSession s;
+        s.phase = FacebookSession::Phase::LoginCancelled;
+        return answerLater(std::move(s), std::move(done));
     }
+    std::vector<std::string> buttons = persons_;
+    buttons.push_back("Cancel");
+    ask_("Facebook", "Log in to the app as one of the test persons:", buttons,
+         guarded(life_, [this, appId, permissions, done, persons = persons_](int index) {
+             if (index < 1 || static_cast<std::size_t>(index) > persons.size()) {
+                 FacebookSession s;
+                 s.phase = FacebookSession::Phase::LoginCancelled;
+                 done(s);
+                 return;
+             }
+             fetchToken(appId, permissions, persons[static_cast<std::size_t>(index - 1)], done);
+         }));
 }
 
-void HeadlessAudio::pause(int channel) {
-    for (int ch = 1; ch <= kChannels; ++ch) {
-        if ((channel == 0 || ch == channel) && channels_[ch].active && !channels_[ch].paused) {
-            channels_[ch].paused = true;
-            channels_[ch].timer.pause();
-        }
+void StandInFacebook::fetchToken(const std::string& appId, const std::vector<std::string>& permissions,
+                                 const std::string& person, std::function<void(const FacebookSession&)> done) {
+    if (baseUrl_.empty()) {
+        FacebookSession s;
+        s.phase = FacebookSession::Phase::LoginFailed;
+        s.error = "no Facebook address in the settings";
+        return answerLater(std::move(s), std::move(done));
     }
+    std::string scope;
+    for (const auto& p : permissions) scope += (scope.empty() ? "" : ",") + p;
+    HttpRequest req;
+    req.url = baseUrl_ + "dialog/test_login?client_id=" + urlEncode(appId) + "&name=" + urlEncode(person) +
+              "&scope=" + urlEncode(scope.empty() ? "public_profile" : scope);
+    network_.request(
+        std::move(req),
+        [this, done](const HttpEvent& e) {
+            if (e.phase != HttpEvent::Phase::Ended) return;
+            FacebookSession s;
+            auto body = nlohmann::json::parse(e.body, nullptr, false);
+            if (e.isError || e.status != 200 || !body.is_object() || !body.contains("access_token") ||
+                !body["access_token"].is_string()) {
+                s.phase = FacebookSession::Phase::LoginFailed;
+                s.error = e.isError ? e.errorMessage : "Facebook log-in refused (" + std::to_string(e.status) + ")";
+                if (auto m = graphMessage(body)) s.error = *m;
+                done(s);
+                return;
+            }
+            token_ = body["access_token"].get<std::string>();
+            s.phase = FacebookSession::Phase::Login;
+            s.token = token_;
+            s.expiration = epochSeconds() + body.value("expires_in", 0.0);
+            done(s);
+        },
+        &life_);
 }
 
-void HeadlessAudio::resume(int channel) {
-    for (int ch = 1; ch <= kChannels; ++ch) {
-        if ((channel == 0 || ch == channel) && channels_[ch].paused) {
-            channels_[ch].paused = false;
-            channels_[ch].timer.resume();
-        }
-    }
-}
-
-void HeadlessAudio::setVolume(int channel, double volume) {
-    volume = std::clamp(volume, 0.0, 1.0);
-    for (int ch = 1; ch <= kChannels; ++ch)
-        if (channel == 0 || ch == channel) channels_[ch].volume = volume;
-}
-
-double HeadlessAudio::volume(int channel) const { return valid(channel) ? channels_[channel].volume : channels_[1].volume; }
-bool HeadlessAudio::isActive(int channel) const { return valid(channel) && channels_[channel].active; }
-bool HeadlessAudio::isPaused(int channel) const { return valid(channel) && channels_[channel].paused; }
-
-int HeadlessAudio::findFreeChannel() const {
-    for (int ch = 1; ch <= kChannels; ++ch)
-        if (!channels_[ch].active) return ch;
-    return 0;
+void StandInFacebook::request(const std::string& path, const std::map<std::string, std::string>& params,
+                              std::function<void(const nlohmann::json&, const std::string&)> done) {
+    requests_.push_back(path);
+    if (!done) done = [](const nlohmann::json&, const std::string&) {};
+    auto fail = [this, done](std::string error) {
+        runtime_.defer([done, error = std::move(error)] { done(nullptr, error); }, &life_);
+    };
+    if (token_.empty()) return fail("not logged in to Facebook");
+    const std::string relative = path.starts_with('/') ? path.substr(1) : path;
+    if (!isGraphPath(relative)) return fail("not a Graph path");
+    if (baseUrl_.empty()) return fail("no Facebook address in the settings");
+    std::string query;
+    for (const auto& [k, v] : params) query += (query.empty() ? "?" : "&") + urlEncode(k) + "=" + urlEncode(v);
+    HttpRequest req;
+    req.url = baseUrl_ + relative + query;
+    req.headers.emplace_back("Authorization", "Bearer " + token_);  // kept out of the address
+    network_.request(
+        std::move(req),
+        [done](const HttpEvent& e) {
+            if (e.phase != HttpEvent::Phase::Ended) return;
+            auto body = nlohmann::json::parse(e.body, nullptr, false);
+            if (e.isError) return done(nullptr, e.errorMessage.empty() ? "unreachable" : e.errorMessage);
+            if (body.is_discarded()) return done(nullptr, "Graph answered something that is not JSON");
+            if (e.status != 200) {
+                std::string msg = "Graph request failed (" + std::to_string(e.status) + ")";
+                if (auto m = graphMessage(body)) msg = *m;
+                return done(body, msg);
+            }
+            done(body, "");
+        },
+        &life_);
 }
 
 // ---- Store ----------------------------------------------------------------------------------
@@ -95,14 +148,29 @@ int HeadlessAudio::findFreeChannel() const {
 void SimulatedStore::loadProducts(const std::vector<std::string>& ids,
                                   std::function<void(std::vector<StoreProduct>, std::vector<std::string>)> done) {
     std::vector<StoreProduct> products;
-    for (auto& id : ids) products.push_back(StoreProduct{id, id, "Simulated product " + id, "$0.99"});
-    if (done) runtime_.defer([done = std::move(done), products] { done(products, {}); }, &life_);
+    for (const auto& id : ids) products.push_back(StoreProduct{id, id, "Simulated product " + id, "$0.99"});
+    if (done) runtime_.defer([done = std::move(done), products = std::move(products)] { done(products, {}); }, &life_);
 }
 
 void SimulatedStore::purchase(const std::string& productId) {
+    if (next_ || !ask_) {
+        const auto state = next_.value_or(StoreTransaction::State::Purchased);
+        next_.reset();
+        StoreTransaction t = record(productId, state);
+        runtime_.defer([this, t] { if (listener_) listener_(t); }, &life_);
+        return;
+    }
+    ask_("Confirm Your In-App Purchase", "Do you want to buy one " + productId + "? (simulated store)",
+         {"Buy", "Cancel"}, guarded(life_, [this, productId](int index) {
+             StoreTransaction t =
+                 record(productId, index == 1 ? StoreTransaction::State::Purchased : StoreTransaction::State::Cancelled);
+             if (listener_) listener_(t);
+         }));
+}
+
+StoreTransaction SimulatedStore::record(const std::string& productId, StoreTransaction::State state) {
     StoreTransaction t;
-    t.state = next_.value_or(StoreTransaction::State::Purchased);
-    next_.reset();
+    t.state = state;
     t.productIdentifier = productId;
     t.identifier = "simulated-" + std::to_string(purchases_.size() + 1);
     if (t.state == StoreTransaction::State::Failed) {
@@ -115,147 +183,17 @@ void SimulatedStore::purchase(const std::string& productId) {
         t.receipt = "simulated-receipt-" + productId;
     }
     purchases_.push_back(RecordedPurchase{productId, t.state, false});
-    if (!listener_) return;
-    runtime_.defer([this, t] { if (listener_) listener_(t); }, &life_);
+    return t;
 }
 
 void SimulatedStore::finishTransaction(const StoreTransaction& t) {
     const std::string prefix = "simulated-";
     if (t.identifier.rfind(prefix, 0) != 0) return;
-    std::size_t n = std::stoul(t.identifier.substr(prefix.size()));
+    const std::string number = t.identifier.substr(prefix.size());
+    if (number.empty() || !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return;
+    std::size_t n = std::stoul(number);
     if (n >= 1 && n <= purchases_.size()) purchases_[n - 1].finished = true;
 }
 
-// ---- Push -----------------------------------------------------------------------------------
-
-void HeadlessPush::registerForPush() {
-    NotificationEvent e;
-    e.type = NotificationEvent::Type::RemoteRegistration;
-    e.token = token_;
-    deliver(std::move(e));
-}
-
-void HeadlessPush::deliver(NotificationEvent e) {
-    runtime_.defer([this, e = std::move(e)] { onNotification.emit(e); }, &life_);
-}
-
-std::string HeadlessPush::scheduleLocal(const LocalNotificationSpec& notice) {
-    std::string id = "local-" + std::to_string(++lastLocal_);
-    auto fire = [this, id](const TimerEvent&) {
-        auto it = std::find_if(scheduled_.begin(), scheduled_.end(), [&](auto& s) { return s.id == id; });
-        if (it == scheduled_.end()) return;
-        NotificationEvent e;
-        e.type = NotificationEvent::Type::Local;
-        e.alert = it->notice.alert;
-        e.sound = it->notice.sound;
-        e.badge = it->notice.badge;
-        e.custom = it->notice.custom;
-        e.applicationState = foreground_ ? NotificationEvent::State::Active : NotificationEvent::State::Inactive;
-        scheduled_.erase(it);
-        onNotification.emit(e);
-    };
-    TimerHandle timer = runtime_.afterOnWallClock(std::max(0.0, notice.delaySeconds) * 1000.0, fire, &life_);
-    scheduled_.push_back(Scheduled{id, notice, timer});
-    return id;
-}
-
-void HeadlessPush::cancelAllLocal() {
-    for (auto& s : scheduled_) s.timer.cancel();
-    scheduled_.clear();
-}
-
-std::vector<LocalNotificationSpec> HeadlessPush::pending() const {
-    std::vector<LocalNotificationSpec> out;
-    for (auto& s : scheduled_) out.push_back(s.notice);
-    return out;
-}
-
-// ---- Connectivity ---------------------------------------------------------------------------
-
-void HeadlessConnectivity::test(std::function<void(bool)> done) {
-    if (!done) return;
-    runtime_.defer([done = std::move(done), online = online_] { done(online); }, &life_);
-}
-
-// ---- Facebook -------------------------------------------------------------------------------
-
-HeadlessFacebook::HeadlessFacebook(Runtime& runtime, Network& network, const HeadlessOptions& options)
-    : runtime_(runtime),
-      network_(network),
-      fixedToken_(options.facebookToken),
-      testPerson_(options.facebookTestPerson),
-      baseUrl_(options.facebookUrl) {
-    if (!baseUrl_.empty() && baseUrl_.back() != '/') baseUrl_ += '/';
-}
-
-void HeadlessFacebook::login(const std::string& appId, const std::vector<std::string>& permissions,
-                             std::function<void(const FacebookSession&)> done) {
-    auto answer = [this, done](FacebookSession s) {
-        if (s.phase == FacebookSession::Phase::Login) token_ = s.token;
-        if (done) done(s);
-    };
-    if (!fixedToken_.empty() || testPerson_.empty() || baseUrl_.empty()) {
-        FacebookSession s;
-        s.phase = fixedToken_.empty() ? FacebookSession::Phase::LoginCancelled : FacebookSession::Phase::Login;
-        s.token = fixedToken_;
-        if (!s.token.empty()) s.expiration = static_cast<double>(std::time(nullptr)) + 60.0 * 24 * 3600;
-        runtime_.defer([answer, s] { answer(s); }, &life_);
-        return;
-    }
-    std::string scope;
-    for (auto& p : permissions) scope += (scope.empty() ? "" : ",") + p;
-    HttpRequest req;
-    req.url = baseUrl_ + "dialog/test_login?client_id=" + urlEncode(appId) + "&name=" + urlEncode(testPerson_) +
-              "&scope=" + urlEncode(scope.empty() ? "public_profile" : scope);
-    network_.request(
-        std::move(req),
-        [answer](const HttpEvent& e) {
-            if (e.phase != HttpEvent::Phase::Ended) return;
-            FacebookSession s;
-            auto body = nlohmann::json::parse(e.body, nullptr, false);
-            if (!e.isError && e.status == 200 && body.is_object() && body.contains("access_token")) {
-                s.phase = FacebookSession::Phase::Login;
-                s.token = body.value("access_token", "");
-                s.expiration = static_cast<double>(std::time(nullptr)) + body.value("expires_in", 0.0);
-            } else {
-                s.phase = FacebookSession::Phase::LoginFailed;
-                s.error = e.isError ? e.errorMessage : body.is_object() && body.contains("error")
-                                                           ? body["error"].value("message", "log-in refused")
-                                                           : "log-in refused (status " + std::to_string(e.status) + ")";
-            }
-            answer(s);
-        },
-        &life_);
-}
-
-void HeadlessFacebook::request(const std::string& path, const std::map<std::string, std::string>& params,
-                               std::function<void(const nlohmann::json&, const std::string&)> done) {
-    requests_.push_back(path);
-    auto fail = [this, done](std::string why) {
-        if (done) runtime_.defer([done, why] { done(nullptr, why); }, &life_);
-    };
-    if (baseUrl_.empty()) return fail("no Facebook address is configured");
-    if (token_.empty()) return fail("not logged in to Facebook");
-    std::string query;
-    for (auto& [k, v] : params) query += (query.empty() ? "?" : "&") + urlEncode(k) + "=" + urlEncode(v);
-    HttpRequest req;
-    req.url = baseUrl_ + (path.starts_with('/') ? path.substr(1) : path) + query;
-    req.headers.emplace_back("Authorization", "Bearer " + token_);  // kept out of the address
-    network_.request(
-        std::move(req),
-        [done](const HttpEvent& e) {
-            if (e.phase != HttpEvent::Phase::Ended || !done) return;
-            auto body = nlohmann::json::parse(e.body, nullptr, false);
-            if (e.isError) return done(nullptr, e.errorMessage.empty() ? "unreachable" : e.errorMessage);
-            if (e.status != 200 || body.is_discarded()) {
-                std::string why = body.is_object() && body.contains("error") && body["error"].is_object()
-                                      ? body["error"].value("message", "Graph error")
-                                      : "Graph error (status " + std::to_string(e.status) + ")";
-                return done(nullptr, why);
-            }
-            done(body, "");
-        },
-        &life_);
-}
-
-}  // namespace tessel::headless
+}  // namespace tessel::standin

@@ -1,56 +1,72 @@
 #pragma once
-// Headless stand-ins for the platform services: they record what the app asked for and answer
-// later on the loop, on the runtime's clock, so a virtual clock makes them repeatable.
-#include <array>
+// Stand-ins for the services a desktop has no real counterpart of: Facebook log-in through the
+// backend world's stand-in, and a simulated store. Headless and GTK runs share them; where a
+// phone would ask its user (which test person, buy or not), they ask through AskUser — the GTK
+// platform shows a dialog — and without one they take what a script set.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/headless/HeadlessPlatform.h"
+#include "core/Lifetime.h"
+#include "core/Runtime.h"
+#include "net/Http.h"
+#include "services/Services.h"
+#include "services/Store.h"
 
-namespace tessel::headless {
+namespace tessel::standin {
 
-// Every sound lasts a nominal time; completion fires after it (times the loop count) on the
-// clock, and pausing holds the rest back.
-class HeadlessAudio final : public Audio {
+// Shows title, message and buttons; answer gets the 1-based button pressed, 0 when closed.
+using AskUser = std::function<void(const std::string& title, const std::string& message,
+                                   const std::vector<std::string>& buttons, std::function<void(int)> answer)>;
+
+struct RecordedPurchase {
+    std::string productId;
+    StoreTransaction::State state = StoreTransaction::State::Purchased;
+    bool finished = false;
+};
+
+// Log-in answers a configured token, or logs a test person in at the stand-in (the configured
+// one, else the one the user picks), or is cancelled. Graph requests go to the stand-in with the
+// session's token in a header.
+class StandInFacebook final : public FacebookService {
 public:
-    HeadlessAudio(Runtime& runtime, const Directories& dirs, double soundDurationMs);
-    SoundId loadSound(const std::string& file, BaseDir baseDir) override;
-    int play(SoundId sound, PlayOptions options) override;
-    void stop(int channel) override;
-    void pause(int channel) override;
-    void resume(int channel) override;
-    void setVolume(int channel, double volume) override;
-    double volume(int channel) const override;
-    bool isActive(int channel) const override;
-    bool isPaused(int channel) const override;
-    int findFreeChannel() const override;
-    const std::vector<RecordedSound>& played() const { return played_; }
+    StandInFacebook(Runtime& runtime, Network& network, std::string baseUrl, AskUser ask = {},
+                    std::vector<std::string> persons = {});
+    void login(const std::string& appId, const std::vector<std::string>& permissions,
+               std::function<void(const FacebookSession&)> done) override;
+    void logout() override { token_.clear(); }
+    void request(const std::string& path, const std::map<std::string, std::string>& params,
+                 std::function<void(const nlohmann::json& result, const std::string& error)> done) override;
+    // What the next log-ins answer without asking: a fixed token, else a test person.
+    void configure(std::string token, std::string testPerson) {
+        fixedToken_ = std::move(token);
+        testPerson_ = std::move(testPerson);
+    }
+    const std::vector<std::string>& requests() const { return requests_; }
 
 private:
-    struct Channel {
-        bool active = false, paused = false;
-        double volume = 1;
-        TimerHandle timer;
-        std::function<void(bool)> onComplete;
-        std::size_t record = 0;
-    };
-    bool valid(int channel) const { return channel >= 1 && channel <= kChannels; }
-    void finish(int channel, bool completed);
+    void fetchToken(const std::string& appId, const std::vector<std::string>& permissions,
+                    const std::string& person, std::function<void(const FacebookSession&)> done);
+    void answerLater(FacebookSession s, std::function<void(const FacebookSession&)> done);
     Runtime& runtime_;
-    const Directories& dirs_;
-    double durationMs_;
-    std::vector<std::string> sounds_;  // SoundId n is sounds_[n - 1]
-    std::array<Channel, kChannels + 1> channels_{};  // index 0 unused
-    std::vector<RecordedSound> played_;
+    Network& network_;
+    std::string baseUrl_;
+    AskUser ask_;
+    std::vector<std::string> persons_;
+    std::string fixedToken_, testPerson_;
+    std::string token_;  // the session's token after a log-in, held in memory only
+    std::vector<std::string> requests_;
     Lifetime life_;
 };
 
-// A simulated store: every product exists; a purchase ends as set (purchased by default).
+// Every product exists. A purchase ends as a script set (once), else as the user answers the
+// confirmation, else it is purchased.
 class SimulatedStore final : public PurchaseService {
 public:
-    SimulatedStore(Runtime& runtime, std::string name) : runtime_(runtime), name_(std::move(name)) {}
+    SimulatedStore(Runtime& runtime, std::string name, AskUser ask = {})
+        : runtime_(runtime), name_(std::move(name)), ask_(std::move(ask)) {}
     std::string storeName() const override { return name_; }
     void init(TransactionListener listener) override { listener_ = std::move(listener); }
     bool isActive() const override { return true; }
@@ -65,90 +81,15 @@ public:
     const std::vector<RecordedPurchase>& purchases() const { return purchases_; }
 
 private:
+    // Records the purchase and makes its transaction.
+    StoreTransaction record(const std::string& productId, StoreTransaction::State state);
     Runtime& runtime_;
     std::string name_;
+    AskUser ask_;
     TransactionListener listener_;
     std::optional<StoreTransaction::State> next_;
     std::vector<RecordedPurchase> purchases_;
     Lifetime life_;
 };
 
-class HeadlessPush final : public PushService {
-public:
-    HeadlessPush(Runtime& runtime, std::string token) : runtime_(runtime), token_(std::move(token)) {}
-    void registerForPush() override;
-    void setBadge(int n) override { badge_ = n; }
-    int badge() const override { return badge_; }
-    void cancelAllLocal() override;
-    std::string scheduleLocal(const LocalNotificationSpec& notice) override;
-    void deliver(NotificationEvent e);
-    std::vector<LocalNotificationSpec> pending() const;
-    void setForeground(bool on) { foreground_ = on; }
-
-private:
-    struct Scheduled {
-        std::string id;
-        LocalNotificationSpec notice;
-        TimerHandle timer;
-    };
-    Runtime& runtime_;
-    std::string token_;
-    int badge_ = 0;
-    bool foreground_ = true;
-    int lastLocal_ = 0;
-    std::vector<Scheduled> scheduled_;
-    Lifetime life_;
-};
-
-class RecordingAnalytics final : public Analytics {
-public:
-    void init(const std::string& key) override { key_ = key; }
-    void logEvent(const std::string& name, const std::map<std::string, std::string>& params) override {
-        events_.emplace_back(name, params);
-    }
-    const std::string& key() const { return key_; }
-    const std::vector<std::pair<std::string, std::map<std::string, std::string>>>& events() const { return events_; }
-
-private:
-    std::string key_;
-    std::vector<std::pair<std::string, std::map<std::string, std::string>>> events_;
-};
-
-class HeadlessConnectivity final : public Connectivity {
-public:
-    HeadlessConnectivity(Runtime& runtime, bool online) : runtime_(runtime), online_(online) {}
-    void test(std::function<void(bool reachable)> done) override;
-    void setOnline(bool on) { online_ = on; }
-
-private:
-    Runtime& runtime_;
-    bool online_;
-    Lifetime life_;
-};
-
-// Log-in answers a configured token, or logs a test person in at the Facebook stand-in, or is
-// cancelled. Graph requests go to the stand-in through the engine's network.
-class HeadlessFacebook final : public FacebookService {
-public:
-    HeadlessFacebook(Runtime& runtime, Network& network, const HeadlessOptions& options);
-    void login(const std::string& appId, const std::vector<std::string>& permissions,
-               std::function<void(const FacebookSession&)> done) override;
-    void logout() override { token_.clear(); }
-    void request(const std::string& path, const std::map<std::string, std::string>& params,
-                 std::function<void(const nlohmann::json&, const std::string&)> done) override;
-    void configure(std::string token, std::string testPerson) {
-        fixedToken_ = std::move(token);
-        testPerson_ = std::move(testPerson);
-    }
-    const std::vector<std::string>& requests() const { return requests_; }
-
-private:
-    Runtime& runtime_;
-    Network& network_;
-    std::string fixedToken_, testPerson_, baseUrl_;
-    std::string token_;  // the session's token after a log-in
-    std::vector<std::string> requests_;
-    Lifetime life_;
-};
-
-}  // namespace tessel::headless
+}  // namespace tessel::standin
