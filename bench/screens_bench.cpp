@@ -25,7 +25,7 @@
 #include "QuestionScreen.h"
 #include "config.h"
 #include "main.h"
-#include "platform/headless/HeadlessHarness.h"
+#include "support/HeadlessHarness.h"
 #include "render/Renderer.h"
 #include "utilities/GamesScrollView.h"
 #include "utilities/RandomFindingAnimation.h"
