@@ -155,7 +155,7 @@ struct DemoInstance {
 SimApp demoApp() {
     SimApp app;
     app.name = "demo";
-    app.launch = [](Engine& engine, const nlohmann::json&) -> std::shared_ptr<void> {
+    app.launch = [](Engine& engine, const nlohmann::json&, const LaunchOptions&) -> std::shared_ptr<void> {
         engine.scenes().registerScene("DemoMenu", [&engine] { return std::make_unique<DemoMenu>(engine); });
         engine.scenes().registerScene("DemoSecond", [&engine] { return std::make_unique<DemoSecond>(engine); });
         engine.scenes().gotoScene("DemoMenu");

@@ -58,7 +58,7 @@ int runHeadless(const SimOptions& options, const SimApp& app, const nlohmann::js
         driver.setOutputDir(options.outputDir);
         headless::addHeadlessCommands(driver, platform);
 
-        std::shared_ptr<void> instance = app.launch(engine, settings);
+        std::shared_ptr<void> instance = app.launch(engine, settings, LaunchOptions{options.debug});
         if (app.addCommands) app.addCommands(driver, instance.get());
         pump(Runtime::kFrameMs * 2);  // let the first scene come up
 

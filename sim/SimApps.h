@@ -13,10 +13,16 @@
 
 namespace sim {
 
+// How wickora-sim was asked to start the app.
+struct LaunchOptions {
+    bool debug = false;  // --debug: the app's debug printing, secrets redacted
+};
+
 struct SimApp {
     std::string name;
     // Starts the app; the returned object keeps it alive for the run. settings: the settings file.
-    std::function<std::shared_ptr<void>(tessel::Engine&, const nlohmann::json& settings)> launch;
+    std::function<std::shared_ptr<void>(tessel::Engine&, const nlohmann::json& settings, const LaunchOptions&)>
+        launch;
     // Adds the app's own commands (e.g. `login "USER" "PASS"`); may be empty.
     std::function<void(tessel::Driver&, void* appInstance)> addCommands;
     // The content width the app lays out in for a device (default 320).

@@ -48,7 +48,7 @@ int runWindowed(const SimOptions& options, const SimApp& app, const nlohmann::js
 
         Driver driver(engine, platform, [&platform](double ms) { platform.pump(ms); });
         driver.setOutputDir(options.outputDir);
-        std::shared_ptr<void> instance = app.launch(engine, settings);
+        std::shared_ptr<void> instance = app.launch(engine, settings, LaunchOptions{options.debug});
         if (app.addCommands) app.addCommands(driver, instance.get());
         platform.pump(Runtime::kFrameMs * 2);  // let the first scene come up
 

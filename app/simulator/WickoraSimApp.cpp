@@ -72,8 +72,10 @@ void addDriverCommands(tessel::Driver& driver, App& app) {
 sim::SimApp simApp() {
     sim::SimApp s;
     s.name = "wickora";
-    s.launch = [](tessel::Engine& engine, const nlohmann::json& settingsFile) -> std::shared_ptr<void> {
+    s.launch = [](tessel::Engine& engine, const nlohmann::json& settingsFile,
+                  const sim::LaunchOptions& launch) -> std::shared_ptr<void> {
         StartUpOptions options;
+        options.ISDEBUG = launch.debug;
         const bool given = settingsFile.is_object() && !settingsFile.empty();
         options.settings = given ? settingsFromJson(settingsFile) : buildSettings();
         return std::shared_ptr<App>(startUp(engine, std::move(options)));

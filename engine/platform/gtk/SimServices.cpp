@@ -6,6 +6,8 @@
 #include <chrono>
 #include <optional>
 
+#include "core/JsonRead.h"
+
 namespace tessel::gtk {
 
 namespace {
@@ -133,7 +135,7 @@ void StandInFacebook::fetchToken(const std::string& appId, const std::vector<std
         [this, done](const HttpEvent& e) {
             if (e.phase != HttpEvent::Phase::Ended) return;
             FacebookSession s;
-            auto body = nlohmann::json::parse(e.body, nullptr, false);
+            auto body = tessel::readJson(e.body).value_or(nlohmann::json(nlohmann::json::value_t::discarded));
             if (e.isError || e.status != 200 || !body.is_object() || !body.contains("access_token")) {
                 s.phase = FacebookSession::Phase::LoginFailed;
                 s.error = e.isError ? e.errorMessage : "Facebook log-in refused (" + std::to_string(e.status) + ")";
@@ -171,7 +173,7 @@ void StandInFacebook::request(const std::string& path, const std::map<std::strin
         std::move(req),
         [done](const HttpEvent& e) {
             if (e.phase != HttpEvent::Phase::Ended) return;
-            auto body = nlohmann::json::parse(e.body, nullptr, false);
+            auto body = tessel::readJson(e.body).value_or(nlohmann::json(nlohmann::json::value_t::discarded));
             if (e.isError) return done(nullptr, e.errorMessage);
             if (body.is_discarded()) return done(nullptr, "Graph answered something that is not JSON");
             if (e.status != 200) {

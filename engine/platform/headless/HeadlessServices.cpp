@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <ctime>
 
+#include "core/JsonRead.h"
+
 namespace tessel::headless {
 
 // ---- Audio ----------------------------------------------------------------------------------
@@ -212,7 +214,7 @@ void HeadlessFacebook::login(const std::string& appId, const std::vector<std::st
         [answer](const HttpEvent& e) {
             if (e.phase != HttpEvent::Phase::Ended) return;
             FacebookSession s;
-            auto body = nlohmann::json::parse(e.body, nullptr, false);
+            auto body = tessel::readJson(e.body).value_or(nlohmann::json(nlohmann::json::value_t::discarded));
             if (!e.isError && e.status == 200 && body.is_object() && body.contains("access_token")) {
                 s.phase = FacebookSession::Phase::Login;
                 s.token = body.value("access_token", "");
@@ -245,7 +247,7 @@ void HeadlessFacebook::request(const std::string& path, const std::map<std::stri
         std::move(req),
         [done](const HttpEvent& e) {
             if (e.phase != HttpEvent::Phase::Ended || !done) return;
-            auto body = nlohmann::json::parse(e.body, nullptr, false);
+            auto body = tessel::readJson(e.body).value_or(nlohmann::json(nlohmann::json::value_t::discarded));
             if (e.isError) return done(nullptr, e.errorMessage.empty() ? "unreachable" : e.errorMessage);
             if (e.status != 200 || body.is_discarded()) {
                 std::string why = body.is_object() && body.contains("error") && body["error"].is_object()
