@@ -258,6 +258,24 @@ TEST_F(DriverTest, BackKeyClosesTheOpenAlertInsteadOfReachingTheApp) {
     EXPECT_EQ(keys, 2) << "down and up reach the app once no alert is open";
 }
 
+TEST_F(DriverTest, OnlineNoCutsTheNetworkUntilOnlineYes) {
+    h.transport().on("GET", "/ping$", [](const HttpRequest&) { return FakeReply{200, "pong"}; });
+    auto status = [&] {
+        int got = 0;
+        HttpRequest r;
+        r.url = "http://h/ping";
+        h.engine().network().request(r, [&](const HttpEvent& e) {
+            if (e.phase == HttpEvent::Phase::Ended) got = e.status;
+        });
+        h.advance(50);
+        return got;
+    };
+    ASSERT_TRUE(d.run("online no"));
+    EXPECT_EQ(status(), -1);
+    ASSERT_TRUE(d.run("online yes"));
+    EXPECT_EQ(status(), 200);
+}
+
 TEST_F(DriverTest, ExpectAndWaitForMatchWholeTextsUnlessAskedForAPart) {
     auto& t = h.engine().stage().root().add<Text>("2005", TextStyle{});
     t.setPosition(160, 100);
