@@ -1,7 +1,7 @@
 // The driver's built-in commands.
 #include <cmath>
-#include <optional>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "core/JsonRead.h"
