@@ -4,7 +4,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { rest, backend, settings } = require('./helpers');
-const { UNAVAILABLE } = require('../cloud/errors');
+const { UNFORESEEN } = require('../cloud/shield');
 
 test('with PostgreSQL stopped, functions and queries answer a game error without internals', async (t) => {
   backend('db-stop');
@@ -24,7 +24,7 @@ test('with PostgreSQL stopped, functions and queries answer a game error without
     }
   }
   const r = await rest('POST', 'functions/getFiveQuestions', { body: { category: 'Questions' } });
-  assert.strictEqual(r.body.error, UNAVAILABLE);
+  assert.strictEqual(r.body.error, UNFORESEEN);
 });
 
 test('once PostgreSQL is back, the same call succeeds', async () => {
