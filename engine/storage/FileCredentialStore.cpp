@@ -55,7 +55,13 @@ private:
         std::ifstream in(file_, std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         auto parsed = readJson(text);
-        if (!parsed || !parsed->is_object()) return;
+        if (!parsed || !parsed->is_object()) {
+            // Kept aside like a corrupt store, so the next save does not destroy what it held.
+            auto aside = file_;
+            aside += ".corrupt";
+            std::filesystem::rename(file_, aside, ec);
+            return;
+        }
         for (auto& [key, value] : parsed->items()) {
             if (value.is_string()) secrets_[key] = value.get<std::string>();
         }

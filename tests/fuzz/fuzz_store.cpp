@@ -56,10 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!reopened.has("fuzzKey")) std::abort();
 
     const auto privateDir = f->root / "private";
+    std::filesystem::remove(privateDir / "credentials.json.corrupt", ec);
     writeBytes(privateDir / "credentials.json", bytes);
     {
         auto credentials = tessel::makeFileCredentialStore(privateDir);
         (void)credentials->get("parse.sessionToken");
+        if (!valid && readBytes(privateDir / "credentials.json.corrupt") != bytes) std::abort();
         if (!credentials->set("fuzz", "secret")) std::abort();
     }
     if (tessel::makeFileCredentialStore(privateDir)->get("fuzz") != "secret") std::abort();
