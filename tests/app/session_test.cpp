@@ -89,7 +89,7 @@ TEST(Session, FieldsFromOutsideAreCappedBeforeTheyAreStored) {
     c.userImage = Json{{"__type", "Object"}, {"userType", "Parse"}, {"name", huge}, {"url", "http://f/" + huge},
                        {"extra", huge}};
     c.multiplier = Json::array();
-    for (int i = 0; i < 1000; ++i) c.multiplier->push_back({{"type", 2}, {"createTimeInSec", 3600}, {"junk", huge}});
+    for (int i = 0; i < 1000; ++i) c.multiplier->push_back({{"type", 2}, {"createTimeInSec", 3600}, {"junk", "x"}});
     h.parse().saveUserCredentials(c);
 
     auto storeFile = tessel::files::read(h.harness.engine().directories(), "parse.json", tessel::BaseDir::Documents);

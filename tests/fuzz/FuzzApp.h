@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "main.h"
-#include "platform/headless/HeadlessHarness.h"
+#include "support/HeadlessHarness.h"
 
 namespace wickora::fuzz {
 

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
+#include "automation/ScriptLine.h"
 #include "display/Text.h"
-#include "platform/headless/HeadlessHarness.h"
-#include "platform/headless/ScriptLine.h"
+#include "support/HeadlessHarness.h"
 
 using namespace tessel;
 

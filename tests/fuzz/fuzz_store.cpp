@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/JsonRead.h"
-#include "platform/headless/HeadlessHarness.h"
+#include "support/HeadlessHarness.h"
 #include "storage/KeyValueStore.h"
 
 namespace {

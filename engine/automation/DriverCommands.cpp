@@ -4,8 +4,8 @@
 #include <optional>
 #include <sstream>
 
+#include "automation/Driver.h"
 #include "core/JsonRead.h"
-#include "platform/headless/Driver.h"
 
 namespace tessel {
 
