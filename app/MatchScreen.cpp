@@ -209,7 +209,7 @@ void MatchScreen::submitScore(int attempt) {
     app_.activityIndicator.play();
     const Json& id = match_.contains("objectId") ? match_["objectId"] : Json("");
     const std::string matchId = id.is_string() ? id.get<std::string>() : "";
-    cloud::setMyScore(app_.parse, matchId, scoreText(*score_), tessel::guarded(lifetime(), [this, attempt](const Json& record) {
+    cloud::setMyScore(app_.parse, matchId, scoreText(*score_), [this, attempt](const Json& record) {
                           app_.activityIndicator.stop();
                           if (!isSuccess(record)) {
                               if (attempt < kSubmitAttempts) {
@@ -223,7 +223,7 @@ void MatchScreen::submitScore(int attempt) {
                           if (!result.is_object() || !result.contains("gameStatus")) return;  // opponent still to play
                           applyResult(result);
                           if (statusValue_ == "win") rateFlag_ = true;
-                      }));
+                      }, &lifetime());
 }
 
 void MatchScreen::applyResult(const Json& match) {
@@ -265,7 +265,7 @@ void MatchScreen::newChallenge() {
     app_.activityIndicator.play({.enableText = true, .text = "Creating challenge"});
     const std::string category = match_.value("matchCategory", "");
     const std::string opponentId = records::player(match_, opponentKey_).value("objectId", "");
-    cloud::createChallengeMatch(app_.parse, category, opponentId, tessel::guarded(lifetime(), [this](const Json& record) {
+    cloud::createChallengeMatch(app_.parse, category, opponentId, [this](const Json& record) {
                                     app_.activityIndicator.stop();
                                     if (!isSuccess(record)) {
                                         app_.utility.showOffLineAndReqTimeOut(record);
@@ -276,7 +276,7 @@ void MatchScreen::newChallenge() {
                                     app_.utility.showAlert(
                                         "Wickora", reminded ? "Reminder sent successfully. Please wait till the acceptance of opponent"
                                                             : "Challenge created successfully. Please wait till the acceptance of opponent");
-                                }));
+                                }, &lifetime());
 }
 
 void MatchScreen::share() {

@@ -19,6 +19,21 @@ private:
     std::shared_ptr<char> token_;
 };
 
+// What a callback keeps of the optional owner it was given: without an owner it is always
+// live, with one only until that owner's lifetime ends.
+class OwnerRef {
+public:
+    OwnerRef() = default;
+    explicit OwnerRef(const Lifetime* owner) : bound_(owner != nullptr) {
+        if (owner) token_ = owner->token();
+    }
+    bool alive() const { return !bound_ || !token_.expired(); }
+
+private:
+    bool bound_ = false;
+    std::weak_ptr<void> token_;
+};
+
 // Wraps a callback so it runs only while the lifetime it was bound to is alive.
 template <class Fn>
 auto guarded(const Lifetime& life, Fn fn) {
