@@ -16,6 +16,7 @@
 #include "Engine.h"
 #include "display/Shapes.h"
 #include "display/Text.h"
+#include "widget/PressTracker.h"
 #include "utilities/FacebookHandler.h"
 #include "utilities/TwitterHandler.h"
 
@@ -40,7 +41,8 @@ struct HomeMadeButton {
     std::weak_ptr<tessel::DisplayObject> defaultLook, overLook;
     ButtonCallback onEvent, onPress, onDrag, onRelease;
     std::function<void()> onFocusLost;
-    bool isFocus = false;
+    tessel::PressTracker press;
+    bool isFocus() const { return press.isPressed(); }
 };
 
 // An invisible cover over the whole content; it lets touches through until enabled.

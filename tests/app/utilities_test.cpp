@@ -190,7 +190,7 @@ TEST(Utilities, ButtonTouchShowsPressedLookAndReleasesOnlyInside) {
     EXPECT_EQ(phases, (std::vector<std::string>{"press", "release", "press"}));
     EXPECT_TRUE(body.isVisible());
     EXPECT_FALSE(over.isVisible());
-    EXPECT_FALSE(button.isFocus);
+    EXPECT_FALSE(button.isFocus());
 }
 
 }  // namespace
