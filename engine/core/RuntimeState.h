@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Clock.h"
+#include "core/Lifetime.h"
 #include "core/Timer.h"
 #include "core/Transition.h"
 
@@ -23,11 +24,10 @@ struct TimerState {
     bool paused = false;
     double remainingMs = 0;  // while paused
     bool done = false;
-    bool bound = false;
-    std::weak_ptr<void> owner;
+    OwnerRef owner;
     std::uint64_t seq = 0;  // creation order; breaks ties between timers due at the same time
 
-    bool ownerGone() const { return bound && owner.expired(); }
+    bool ownerGone() const { return !owner.alive(); }
 };
 
 enum class TweenProp { X, Y, XScale, YScale, Rotation, Alpha, Width, Height };
