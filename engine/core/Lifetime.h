@@ -34,12 +34,4 @@ private:
     std::weak_ptr<void> token_;
 };
 
-// Wraps a callback so it runs only while the lifetime it was bound to is alive.
-template <class Fn>
-auto guarded(const Lifetime& life, Fn fn) {
-    return [token = life.token(), fn = std::move(fn)](auto&&... args) {
-        if (!token.expired()) fn(std::forward<decltype(args)>(args)...);
-    };
-}
-
 }  // namespace tessel

@@ -100,8 +100,8 @@ void StandInFacebook::login(const std::string& appId, const std::vector<std::str
     std::vector<std::string> buttons = persons_;
     buttons.push_back("Cancel");
     dialogs_.open("Facebook", "Log in to the app as one of the test persons:", buttons,
-                  guarded(life_, [this, appId, permissions, done, n = persons_.size(),
-                                  persons = persons_](int index) {
+                  [this, appId, permissions, done, n = persons_.size(),
+                   persons = persons_](int index) {
                       if (index < 1 || static_cast<std::size_t>(index) > n) {
                           FacebookSession s;
                           s.phase = FacebookSession::Phase::LoginCancelled;
@@ -109,7 +109,7 @@ void StandInFacebook::login(const std::string& appId, const std::vector<std::str
                           return;
                       }
                       fetchToken(appId, permissions, persons[static_cast<std::size_t>(index - 1)], done);
-                  }));
+                  }, &life_);
 }
 
 void StandInFacebook::fetchToken(const std::string& appId, const std::vector<std::string>& permissions,
@@ -195,7 +195,7 @@ void SimulatedStore::loadProducts(const std::vector<std::string>& ids,
 
 void SimulatedStore::purchase(const std::string& productId) {
     dialogs_.open("Confirm Your In-App Purchase", "Do you want to buy one " + productId + "? (simulated store)",
-                  {"Buy", "Cancel"}, guarded(life_, [this, productId](int index) {
+                  {"Buy", "Cancel"}, [this, productId](int index) {
                       StoreTransaction t;
                       t.productIdentifier = productId;
                       t.identifier = "sim-" + std::to_string(++lastTransaction_);
@@ -207,7 +207,7 @@ void SimulatedStore::purchase(const std::string& productId) {
                           t.state = StoreTransaction::State::Cancelled;
                       }
                       if (listener_) listener_(t);
-                  }));
+                  }, &life_);
 }
 
 void SimulatedStore::finishTransaction(const StoreTransaction& t) {
