@@ -140,6 +140,14 @@ void MatchScreen::buildDone() {
     addResultButtons();
     if (score_) setOwnSide(*score_);
     if (score_ && !flag(params_, "isScoreSubmitted")) submitScore(1);
+    // A score sent again in the background may decide the match while the player looks at it.
+    app_.pendingScores.setOnStored(
+        [this](const std::string& id, const Json& match) {
+            if (match_.contains("objectId") && match_["objectId"] == id && match.is_object() && match.contains("gameStatus")) {
+                updateScene(match);
+            }
+        },
+        &lifetime());
 }
 
 void MatchScreen::fitStatus() {
@@ -209,21 +217,22 @@ void MatchScreen::submitScore(int attempt) {
     app_.activityIndicator.play();
     const Json& id = match_.contains("objectId") ? match_["objectId"] : Json("");
     const std::string matchId = id.is_string() ? id.get<std::string>() : "";
-    cloud::setMyScore(app_.parse, matchId, scoreText(*score_), [this, attempt](const Json& record) {
-                          app_.activityIndicator.stop();
-                          if (!isSuccess(record)) {
-                              if (attempt < kSubmitAttempts) {
-                                  submitScore(attempt + 1);
-                              } else {
-                                  app_.utility.showOffLineAndReqTimeOut(record);
-                              }
-                              return;
-                          }
-                          const Json& result = cloud::resultOf(record);
-                          if (!result.is_object() || !result.contains("gameStatus")) return;  // opponent still to play
-                          applyResult(result);
-                          if (statusValue_ == "win") rateFlag_ = true;
-                      }, &lifetime());
+    // Kept on the device until the server has it, and sent again later should these attempts fail.
+    app_.pendingScores.submit(matchId, scoreText(*score_), [this, attempt](const Json& record) {
+        app_.activityIndicator.stop();
+        if (!isSuccess(record)) {
+            if (attempt < kSubmitAttempts) {
+                submitScore(attempt + 1);
+            } else {
+                app_.utility.showOffLineAndReqTimeOut(record);
+            }
+            return;
+        }
+        const Json& result = cloud::resultOf(record);
+        if (!result.is_object() || !result.contains("gameStatus")) return;  // opponent still to play
+        applyResult(result);
+        if (statusValue_ == "win") rateFlag_ = true;
+    }, &lifetime());
 }
 
 void MatchScreen::applyResult(const Json& match) {
