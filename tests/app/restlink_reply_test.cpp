@@ -258,7 +258,7 @@ TEST(RestlinkReply, AnOperationBoundToAnOwnerThatEndedAnswersNobody) {
     };
     const Case cases[] = {
         {"owner lives", run, {200, R"({"result":1})"}, false, true, nullptr},
-        {"owner ended", run, {200, R"({"result":1,"sessionToken":"r:kept"})"}, true, false, nullptr},
+        {"owner ended", run, {200, R"({"objectId":"u1","sessionToken":"r:kept"})"}, true, false, nullptr},
         {"owner ended, error reply", run, {400, R"({"code":141,"error":"no match"})"}, true, false, "Error: no match"},
         {"owner ended, upload with progress", upload, {201, R"({"name":"n","url":"u"})"}, true, false, nullptr},
     };
