@@ -76,16 +76,14 @@ bool MenuScene::isSearching() const {
 // whatever changed the player's games reloads them (not during a search).
 void MenuScene::listenToPushes() {
     auto& push = app_.notification;
-    auto alive = lifetime().token();
-    push.holdsPush.connect([this, alive](const std::string& type) {
-        return !alive.expired() && isSearching() && type != "MatchJoined";
-    });
-    push.matchJoined.connect([this, alive](const std::optional<std::string>& matchId) {
-        return !alive.expired() && removeTimerAndGotoMatchScene(matchId);
-    });
-    push.gamesChanged.connect([this, alive] {
-        if (!alive.expired() && !isSearching() && app_.parse.isUserLogin()) getMyMatches();
-    });
+    push.holdsPush.connect([this](const std::string& type) { return isSearching() && type != "MatchJoined"; }, &lifetime());
+    push.matchJoined.connect(
+        [this](const std::optional<std::string>& matchId) { return removeTimerAndGotoMatchScene(matchId); }, &lifetime());
+    push.gamesChanged.connect(
+        [this] {
+            if (!isSearching() && app_.parse.isUserLogin()) getMyMatches();
+        },
+        &lifetime());
 }
 
 void MenuScene::show(const tessel::SceneEvent& event) {
@@ -100,7 +98,7 @@ void MenuScene::show(const tessel::SceneEvent& event) {
                     if (auto* overlay = animator()) {
                         // Whatever ended the search, the list may have changed.
                         overlay->createRandomMatch(
-                            tessel::guarded(lifetime(), [this](const std::string&) { getMyMatches(); }));
+                            [this](const std::string&) { getMyMatches(); }, &lifetime());
                     }
                 },
                 &lifetime());
@@ -251,14 +249,15 @@ void MenuScene::gotoScene(const std::string& name, const Json& params) {
 
 void MenuScene::getMyMatches() {
     app_.activityIndicator.play({.enableText = true, .text = "Loading"});
-    cloud::getMyMatches(app_.parse, [&app = app_, alive = lifetime().token(), this](const Json& record) {
+    // The list is the app's and is updated whenever the reply comes; the bar only while shown.
+    cloud::getMyMatches(app_.parse, [&app = app_, bar = bar_->weak<NavBar>()](const Json& record) {
         app.activityIndicator.stop();
         if (!isSuccess(record)) {
             app.utility.showOffLineAndReqTimeOut(record);
             return;
         }
         app.GamesScrollViewModule.update(cloud::resultOf(record));
-        if (!alive.expired()) bar_->updateNotificationCount();
+        if (auto shown = bar.lock()) shown->updateNotificationCount();
     });
 }
 

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/Lifetime.h"
 #include "core/Signal.h"
 #include "services/Notifications.h"
 
@@ -38,7 +39,6 @@ public:
     static constexpr const char* kDebugText = "It is code generated Notification";
 
     explicit NotificationsController(App& app);
-    ~NotificationsController();
     NotificationsController(const NotificationsController&) = delete;
     NotificationsController& operator=(const NotificationsController&) = delete;
 
@@ -76,7 +76,7 @@ private:
 
     App& app_;
     std::optional<RemoteRegistrationOptions> pending_;  // a simulator's registration waiting for its token
-    tessel::ListenerId pushListener_ = 0, systemListener_ = 0;
+    tessel::Lifetime life_;  // the platform's listeners go with the controller
 };
 
 }  // namespace wickora

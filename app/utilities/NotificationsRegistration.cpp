@@ -13,21 +13,19 @@ struct NotificationsController::Registration {
 
 NotificationsController::NotificationsController(App& app) : objectId(app.parse.getInstallationId()), app_(app) {
     auto& push = app_.engine.platform().push();
-    pushListener_ = push.onNotification.connect([this](const tessel::NotificationEvent& e) { onPlatformEvent(e); });
-    systemListener_ = app_.engine.events().system.connect([this](const tessel::SystemEvent& e) {
-        using Type = tessel::SystemEvent::Type;
-        if (e.type != Type::ApplicationStart && e.type != Type::ApplicationOpen && e.type != Type::ApplicationResume) return;
-        badgeReset();
-        if (e.type == Type::ApplicationResume) gamesChanged.emit();
-    });
+    push.onNotification.connect([this](const tessel::NotificationEvent& e) { onPlatformEvent(e); }, &life_);
+    app_.engine.events().system.connect(
+        [this](const tessel::SystemEvent& e) {
+            using Type = tessel::SystemEvent::Type;
+            if (e.type != Type::ApplicationStart && e.type != Type::ApplicationOpen && e.type != Type::ApplicationResume)
+                return;
+            badgeReset();
+            if (e.type == Type::ApplicationResume) gamesChanged.emit();
+        },
+        &life_);
     // A phone asks for its token at every launch; a simulator only when a screen registers.
     if (!app_.device.isSimulator) push.registerForPush();
     notificationRecievedFromOutSide(app_.launchArgs.notification);
-}
-
-NotificationsController::~NotificationsController() {
-    app_.engine.platform().push().onNotification.disconnect(pushListener_);
-    app_.engine.events().system.disconnect(systemListener_);
 }
 
 void NotificationsController::onPlatformEvent(const tessel::NotificationEvent& e) {
