@@ -5,13 +5,52 @@
 #include "MenuScene.h"
 #include "utilities/RandomFindingAnimation.h"
 #include "utilities/cloudFunctions.h"
+#include "utilities/records.h"
 
 namespace wickora {
 
 NotificationsController::NotificationsController(App& app) : objectId(app.parse.getInstallationId()), app_(app) {
     listener_ = app_.engine.platform().push().onNotification.connect([this](const tessel::NotificationEvent& e) {
         if (e.type == tessel::NotificationEvent::Type::Remote) notificationListener(e);
+        if (e.type == tessel::NotificationEvent::Type::RemoteRegistration) registrationEvent = e;
     });
+}
+
+void NotificationsController::remoteRegistration(const RemoteRegistrationOptions& options) {
+    std::string token = registrationEvent ? registrationEvent->token : "";
+    if (app_.device.isSimulator) token = app_.settings.simulatorPushToken;
+    if (token.empty()) {
+        app_.utility.showAlert("Wickora",
+                               "Opps, we are unable to register your device. Push notification will not support for "
+                               "this app. Please allow permission from settings.",
+                               {"OK"});
+        return;
+    }
+    app_.activityIndicator.stop();
+    app_.activityIndicator.play({.enableText = true, .text = "Registering device"});
+    if (app_.device.isApple) {
+        const Json installation{{"deviceType", "ios"}, {"deviceToken", token}, {"channels", Json::array({"push"})}};
+        app_.parse.createInstallation(installation, [this](const Json& r) {
+            app_.activityIndicator.stop();
+            if (!isSuccess(r)) return;
+            objectId = records::textField(r["response"], "objectId");
+            app_.parse.setInstallationId(objectId);
+        });
+        return;
+    }
+    if (!app_.device.isAndroid || !options.userId) return app_.activityIndicator.stop();
+    const auto callBack = options.callBack;
+    app_.parse.updateUser(*options.userId, Json{{"userDevice", "android"}, {"deviceToken", token}},
+                          [this, callBack](const Json& r) {
+                              app_.activityIndicator.stop();
+                              if (isSuccess(r) && callBack) callBack(r);
+                          });
+}
+
+void NotificationsController::updateInstallationForUserId(const std::optional<std::string>& userId) {
+    app_.engine.platform().push().setBadge(0);
+    if (!objectId) return;
+    app_.parse.updateInstallation(*objectId, Json{{"pushId", userId ? Json(*userId) : Json(nullptr)}});
 }
 
 NotificationsController::~NotificationsController() { app_.engine.platform().push().onNotification.disconnect(listener_); }

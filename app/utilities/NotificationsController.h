@@ -8,12 +8,19 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "core/Signal.h"
 #include "services/Notifications.h"
 
 namespace wickora {
 
 class App;
+
+struct RemoteRegistrationOptions {
+    std::optional<std::string> userId;                       // the signed-in user (Android)
+    std::function<void(const nlohmann::json&)> callBack;     // the Android user record was updated
+};
 
 class NotificationsController {
 public:
@@ -23,8 +30,13 @@ public:
     NotificationsController& operator=(const NotificationsController&) = delete;
 
     void notificationListener(const tessel::NotificationEvent& event);
+    // Binds this device for pushes: on Android the user record gets the device token.
+    void remoteRegistration(const RemoteRegistrationOptions& options = {});
+    // The installation's pushId becomes this user, or null without one.
+    void updateInstallationForUserId(const std::optional<std::string>& userId = {});
 
     std::optional<std::string> objectId;  // this device's installation
+    std::optional<tessel::NotificationEvent> registrationEvent;  // the last registration
 
 private:
     bool heldBack(const std::string& type) const;
