@@ -9,7 +9,8 @@ namespace wickora {
 
 void LoginScene::create(const tessel::SceneEvent&) {
     // The social ways in end in the same hand-over as SignIn: a simulator registers its test token.
-    if (app_.device.isSimulator && !app_.notification.objectId) app_.notification.remoteRegistration();
+    if (app_.device.isSimulator && !app_.settings.simulatorPushToken.empty() && !app_.notification.objectId)
+        app_.notification.remoteRegistration();
     auto& dirs = app_.engine.directories();
     auto& background = view().add<tessel::Image>(dirs, "assets/images/bg.png", tessel::BaseDir::Resource, app_._W, app_._H);
     background.setPosition(app_._w, app_._h);

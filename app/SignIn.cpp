@@ -25,7 +25,7 @@ SignIn::SignIn(App& app)
 
 void SignIn::create(const tessel::SceneEvent&) {
     // A simulator has no push service of its own: its test token is registered here.
-    if (app_.device.isSimulator) app_.notification.remoteRegistration();
+    if (app_.device.isSimulator && !app_.settings.simulatorPushToken.empty()) app_.notification.remoteRegistration();
     auto& dirs = app_.engine.directories();
     for (const char* file : {"assets/images/bg.png", "assets/images/LoginScene/login_bg.png"}) {
         auto& picture = view().add<tessel::Image>(dirs, file, tessel::BaseDir::Resource, app_._W, app_._H);
