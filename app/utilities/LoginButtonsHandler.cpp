@@ -25,7 +25,7 @@ tessel::Rect& addTapArea(App& app, tessel::Group& parent, const std::string& id,
                          ButtonCallback onRelease) {
     auto& area = parent.add<tessel::Rect>(width, height);
     area.id = id;
-    area.setAlpha(0);
+    area.setFill(tessel::Color::clear());  // drawn as nothing, yet found by the driver
     area.setHitTestable(true);
     auto parts = std::make_shared<HomeMadeButton>();
     parts->id = id;
