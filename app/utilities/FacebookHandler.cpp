@@ -82,6 +82,7 @@ void FacebookHandler::loginToParse(const std::string& countryName, std::function
     app_.parse.loginUser(record, [this, record, countryName, completion](const Json& reply) {
         if (!isSuccess(reply)) {
             // The client has alerted the backend's refusal; only a missing network is left to report.
+            app_.activityIndicator.stop();
             if (reply.value("code", 0) == kOffline && completion) completion(reply);
             return;
         }

@@ -29,7 +29,11 @@ TwitterHandler::~TwitterHandler() {
 }
 
 void TwitterHandler::showCover() {
-    if (auto old = cover_.lock()) old->removeSelf();
+    if (auto old = cover_.lock()) {
+        old->removeSelf();
+    } else {
+        backKeyBefore_ = app_._globalBackButton;
+    }
     auto cover = std::make_shared<tessel::Group>();
     auto& background = cover->add<tessel::Image>(app_.engine.directories(), "assets/images/bg.png",
                                                  tessel::BaseDir::Resource, app_._W, app_._H);
@@ -86,7 +90,10 @@ void TwitterHandler::onReport(const TwitterReport& report) {
 
 void TwitterHandler::closeWebView() {
     client_->removeWebView();
-    if (auto cover = cover_.lock()) cover->removeSelf();
+    if (auto cover = cover_.lock()) {
+        cover->removeSelf();
+        app_._globalBackButton = backKeyBefore_;
+    }
     cover_.reset();
 }
 
@@ -116,6 +123,7 @@ void TwitterHandler::loginToParse(const Json& options, std::function<void(const 
     const Json record = loginRecord(country);
     app_.parse.loginUser(record, [this, record, country, completion](const Json& reply) {
         if (!isSuccess(reply)) {
+            app_.activityIndicator.stop();
             if (reply.value("code", 0) == kOffline && completion) completion(reply);
             return;
         }

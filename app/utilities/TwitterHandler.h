@@ -53,6 +53,7 @@ private:
     TwitterKeys keys_;
     std::unique_ptr<TwitterLink> client_;
     std::weak_ptr<tessel::Group> cover_;
+    std::function<void()> backKeyBefore_;  // the screen below's back key, given back with the cover
     bool waiting_ = false;    // a log-in runs and the player has not backed out of it
     bool lookingUp_ = false;  // the timeline lookup after an authorisation runs
 };

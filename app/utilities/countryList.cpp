@@ -62,6 +62,7 @@ void CountryList::create(const tessel::SceneEvent&) {
                                                   tessel::BaseDir::Resource, 360, 570);
     background.setPosition(app_._w, app_._h);
 
+    backKeyBefore_ = app_._globalBackButton;
     NavBarOptions bar;
     bar.title = "Select Country";
     bar.button = NavBarButton{.id = "back", .onRelease = [this](const ButtonEvent&) {
@@ -178,6 +179,8 @@ void CountryList::close() {
 
 void CountryList::hide(const tessel::SceneEvent& event) {
     if (event.phase != tessel::SceneEvent::Phase::Will) return;
+    // The bar of the overlay armed the back key with this screen's back-out; it goes with it.
+    app_._globalBackButton = backKeyBefore_;
     if (search_) search_->remove();
     search_.reset();
     // Closed by a scene change rather than by the player: the opener still hears of it.

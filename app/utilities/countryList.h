@@ -59,6 +59,7 @@ private:
     tessel::TableView* list_ = nullptr;
     std::vector<std::string> shown_;
     bool closed_ = false;
+    std::function<void()> backKeyBefore_;  // the screen below's back key, given back at close
 };
 
 // Shows the overlay, modal, with these callbacks.

@@ -87,5 +87,19 @@ TEST(CountryList, ClearingTheTextBringsEveryRowBackAndBackOnlyExits) {
     EXPECT_EQ(h.app->engine.scenes().overlay(), nullptr);
 }
 
+TEST(CountryList, AndroidBackKeyLeavesTheListThenActsForTheScreenBelowAgain) {
+    SignInHarness h("Nexus 5");
+    Opened seen;
+    ASSERT_NE(open(h, seen), nullptr);
+    ASSERT_TRUE(h.run("key back"));
+    h.advance(300);
+    EXPECT_EQ(seen.exits, 1);
+    EXPECT_EQ(h.app->engine.scenes().overlay(), nullptr);
+    ASSERT_TRUE(h.run("key back"));  // the log-in screen's own bar: home
+    h.advance(400);
+    EXPECT_EQ(seen.exits, 1);
+    EXPECT_EQ(h.scene(), "MenuScene");
+}
+
 }  // namespace
 }  // namespace wickora::test

@@ -146,6 +146,60 @@ TEST(SignInScreen, WithoutAnInstallationTheDeviceCannotBeRegistered) {
     EXPECT_TRUE(h.fieldVisible("password"));
 }
 
+TEST(SocialCountryStep, BackingOutLogsOutOfTheProviderAndLeavesTheLogInScreen) {
+    for (const bool facebook : {true, false}) {
+        SignInHarness h;
+        h.enter("LoginScene");
+        auto& utility = h.app->utility;
+        utility.facebookHandler.isLogin = facebook;
+        utility.twitterHandler.link().accessToken = "AT";
+        h.platform().credentials().set("twitter.access", R"({"accessToken":"AT"})");
+        h.app->loginButtonsHandler.askCountry();
+        h.advance(300);
+        ASSERT_TRUE(h.run("wait-for \"Select Country\" 500"));
+        ASSERT_TRUE(h.run("tap-at 30 18"));
+        h.advance(300);
+        EXPECT_FALSE(utility.facebookHandler.isLogin);
+        EXPECT_EQ(utility.twitterHandler.link().isAuthorised(), facebook) << "Twitter's access goes only on its own path";
+        EXPECT_EQ(h.platform().credentials().get("twitter.access").has_value(), facebook);
+        EXPECT_EQ(h.scene(), "LoginScene");
+        EXPECT_TRUE(h.requestsTo("/1/users").empty()) << "nothing is sent to the backend";
+    }
+}
+
+TEST(SocialCountryStep, TheChosenCountryIsSentSetAndStoredAfterTheHandOver) {
+    SignInHarness h;
+    h.app->notification.objectId = "inst-1";
+    h.enter("LoginScene");
+    auto& fb = h.app->utility.facebookHandler;
+    fb.isLogin = true;
+    fb.mainEventResponse = {{"id", "1000"}, {"name", "Ada"}};
+    fb.fbAccessTokens = "tok";
+    h.app->loginButtonsHandler.askCountry();
+    h.advance(300);
+    ASSERT_TRUE(h.run("type search \"sri\""));
+    ASSERT_TRUE(h.run("tap \"Sri Lanka\""));
+    h.advance(100);
+    const auto logins = h.requestsTo("/1/users");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(Json::parse(logins[0]->request.body)["countryName"], "Sri Lanka");
+    ASSERT_TRUE(h.transport().respondTo("/1/users", tessel::FakeReply{200, R"({"objectId":"u9","username":"x1","sessionToken":"r:f","countryName":"India"})"}));
+    h.advance(50);
+    const auto update = h.requestsTo("/1/users/u9");
+    ASSERT_EQ(update.size(), 1u);
+    EXPECT_EQ(Json::parse(update[0]->request.body), (Json{{"countryName", "Sri Lanka"}}));
+    ASSERT_TRUE(h.transport().respondTo("/1/users/u9", tessel::FakeReply{500, R"({"code":1,"error":"x"})"}));
+    h.advance(50);
+    ASSERT_TRUE(h.transport().respondTo("/installations/inst-1", tessel::FakeReply{200, "{}"}));
+    h.advance(50);
+    ASSERT_TRUE(h.transport().respondTo("/1/users/u9", tessel::FakeReply{200, "{}"}));
+    h.advance(400);
+    EXPECT_TRUE(h.parse().isUserLogin());
+    EXPECT_EQ(h.parse().getUserCountry(), "Sri Lanka");
+    EXPECT_EQ(h.parse().getUserPhotoTag(), 0);
+    EXPECT_EQ(h.parse().getName(), "Ada");
+}
+
 TEST(ForgotPasswordOverlay, EmptyTextIsRefusedAndTheReturnKeyNeverSends) {
     SignInScreen h;
     ASSERT_TRUE(h.run("tap \"Forgot Password\""));
