@@ -12,7 +12,14 @@
 namespace wickora::test {
 
 struct SignInHarness : AppHarness {
-    explicit SignInHarness(std::string model = "iPhone") : AppHarness({}, deviceFacts(std::move(model), "device")) {}
+    explicit SignInHarness(std::string model = "iPhone")
+        : AppHarness({}, deviceFacts(std::move(model), "device"), false, [](Settings& s) {
+              s.twitterUrl = "https://twitter.test/";
+              s.twitterCallbackUrl = "https://wickora.test/twitter-return";
+              s.twitterConsumerKey = "ck";
+              s.twitterConsumerSecret = "cs";
+              s.facebookUrl = "https://facebook.test/";
+          }) {}
 
     void enter(const std::string& scene) {
         app->engine.scenes().gotoScene(scene);

@@ -128,6 +128,62 @@ struct LinkHarness {
     }
 };
 
+TEST(TwitterHandlerLogIn, TimelineGivesTheAccountsPictureAndEveryAnswerEndsTheCover) {
+    struct Case {
+        std::string userId;
+        tessel::FakeReply timeline;
+        std::optional<std::string> url;  // the picture address afterwards
+    };
+    const std::string pic = "https://pbs.test/ada.png";
+    const std::vector<Case> cases{
+        {"42", tessel::FakeReply{200, R"([{"user":{"profile_image_url_https":")" + pic + R"("}}])"}, pic},
+        {"42", tessel::FakeReply{200, "[]"}, pic},        // the same account keeps its picture
+        {"77", tessel::FakeReply{200, "[]"}, std::nullopt},  // another account never shows it
+        {"77", tessel::FakeReply{401, R"({"errors":[]})"}, std::nullopt},
+    };
+    SignInHarness h;
+    auto& tw = h.app->utility.twitterHandler;
+    for (const auto& c : cases) {
+        tw.link().accessToken = "AT";
+        tw.link().userID = c.userId;
+        tw.link().screenName = "ada";
+        int calls = 0;
+        tw.loginWithTwitterOnParse([&calls] { ++calls; });
+        EXPECT_TRUE(tw.coverShown());
+        h.advance(50);
+        ASSERT_TRUE(h.transport().respondTo("/statuses/user_timeline.json", c.timeline));
+        h.advance(50);
+        EXPECT_EQ(calls, 1);
+        EXPECT_FALSE(tw.coverShown());
+        EXPECT_EQ(tw.picture.contains("url") ? std::optional(tw.picture["url"].get<std::string>()) : std::nullopt, c.url)
+            << "user " << c.userId << " status " << c.timeline.status;
+    }
+    const auto asked = h.requestsTo("/statuses/user_timeline.json");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked[0]->request.url.find("user_timeline.json?screen_name=ada&count=1"), std::string::npos);
+}
+
+TEST(TwitterHandlerLogIn, BackOnTheCoverMakesALateAccessTokenOpenNothing) {
+    SignInHarness h;
+    auto& tw = h.app->utility.twitterHandler;
+    int calls = 0;
+    tw.loginWithTwitterOnParse([&calls] { ++calls; });
+    h.advance(50);
+    ASSERT_TRUE(h.transport().respondTo("/oauth/request_token", tessel::FakeReply{200, "oauth_token=RT&oauth_token_secret=S"}));
+    h.advance(50);
+    auto views = h.platform().webViews();
+    ASSERT_FALSE(views.empty());
+    EXPECT_FALSE(views.back()->navigate(tw.keys().callbackUrl + "?oauth_token=RT&oauth_verifier=V"));
+    h.advance(50);
+    ASSERT_TRUE(h.run("tap-at 30 18"));  // the cover's back button, while the exchange runs
+    ASSERT_TRUE(h.transport().respondTo("/oauth/access_token",
+                                        tessel::FakeReply{200, "oauth_token=AT&oauth_token_secret=ATS&user_id=1&screen_name=a"}));
+    h.advance(100);
+    EXPECT_TRUE(h.requestsTo("/statuses/user_timeline.json").empty());
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(tw.coverShown());
+}
+
 std::map<std::string, std::string> oauthHeader(const tessel::HttpRequest& r) {
     std::map<std::string, std::string> out;
     const std::string h = header(r, "Authorization");
