@@ -13,8 +13,7 @@
 #include <random>
 #include <regex>
 
-#include "main.h"
-#include "platform/headless/HeadlessHarness.h"
+#include "live_app.h"
 #include "utilities/countryList.h"
 #include "utilities/records.h"
 
@@ -133,10 +132,8 @@ struct Device {
 class SignInFlow : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* env = std::getenv("WICKORA_SETTINGS");
-        const std::filesystem::path file = env && *env ? env : WICKORA_SETTINGS_FILE;
         std::string why;
-        auto s = settingsFromFile(file, why);
+        auto s = worldSettings(why);
         if (!s) GTEST_SKIP() << "no settings file: " << why;
         settings = *s;
         suffix = std::to_string(std::mt19937_64(std::random_device{}())() % 1000000000ULL);
