@@ -51,13 +51,7 @@ void DeviceHandOver::complete(const Json& record, const std::optional<std::strin
         return;
     }
     showFields();
-    if (isSuccess(record)) {
-        alert(kWrongLogin, "OK");
-    } else if (codeOf(record) == kOfflineCode) {
-        alert(kOffline, "OK");
-    } else {
-        alert(kWrongLogin, "OK");
-    }
+    alert(!isSuccess(record) && codeOf(record) == kOfflineCode ? kOffline : kWrongLogin, "OK");
 }
 
 void DeviceHandOver::handOver() {
