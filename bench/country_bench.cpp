@@ -13,7 +13,7 @@
 #include "App.h"
 #include "config.h"
 #include "main.h"
-#include "platform/headless/HeadlessHarness.h"
+#include "support/HeadlessHarness.h"
 #include "utilities/countryList.h"
 
 namespace {
