@@ -23,6 +23,7 @@ const { twitterStandIn } = require('./standins/twitter');
 const { pagesStandIn } = require('./standins/pages');
 const { mailboxStandIn } = require('./standins/mailbox');
 const { registerCloud } = require('./cloud');
+const { hideInternalReplies } = require('./lib/internalReplies');
 const { plainPicture } = require('./cloud/users');
 
 function log(level, msg) {
@@ -117,7 +118,7 @@ async function main() {
     if (twitter && typeof twitter === 'object') delete twitter.consumer_secret;
     next();
   });
-  app.use('/1', parse.app);
+  app.use('/1', hideInternalReplies(ctx.log), parse.app);
 
   const server = http.createServer(app);
   server.keepAliveTimeout = 65000;
