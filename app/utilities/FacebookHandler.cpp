@@ -88,7 +88,7 @@ void FacebookHandler::loginToParse(const std::string& countryName, std::function
         }
         const std::string userId = reply["response"].value("objectId", "");
         app_.parse.updateUser(userId, Json{{"countryName", countryName}},
-                              [this, record, reply, completion](const Json&) {
+                              [record, reply, completion](const Json&) {
                                   Json done = reply;
                                   done["response"]["facebook_id"] = record["facebook_id"];
                                   done["response"]["image"] = record["image"];
