@@ -54,4 +54,8 @@ RequestId signOutUser(RestClient& parse, const std::string& installationId, Pars
     return parse.run(kSignOutUser, {{"installationId", installationId}}, std::move(cb));
 }
 
+RequestId getMyRank(RestClient& parse, const std::string& board, ParseCallback cb) {
+    return parse.run(kGetMyRank, {{"board", board}}, std::move(cb));
+}
+
 }  // namespace wickora::cloud

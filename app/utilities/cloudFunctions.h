@@ -21,6 +21,7 @@ inline constexpr const char* kAddFriend = "addFriend";
 inline constexpr const char* kDeleteFriend = "deleteFriend";
 inline constexpr const char* kSearchUser = "searchUser";
 inline constexpr const char* kSignOutUser = "signOutUser";
+inline constexpr const char* kGetMyRank = "getMyRank";
 
 // The categories: "Questions" (offered as "ICCWorldCup") and "IPL".
 inline constexpr const char* kCategoryWorldCup = "Questions";
@@ -46,5 +47,7 @@ RequestId deleteFriend(RestClient& parse, const std::string& friendId, ParseCall
 RequestId searchUser(RestClient& parse, const std::string& searchQuery, ParseCallback cb);
 // installationId: the device's installation, or the empty text.
 RequestId signOutUser(RestClient& parse, const std::string& installationId, ParseCallback cb);
+// board: "CountryRank" or "users"; result {rank}: 1 + the number ranked above (null when unranked).
+RequestId getMyRank(RestClient& parse, const std::string& board, ParseCallback cb);
 
 }  // namespace wickora::cloud

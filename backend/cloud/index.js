@@ -1,6 +1,6 @@
 'use strict';
 // Cloud Code: one module per concern, all sharing one context (database, relay, settings).
-const modules = [require('./users'), require('./questions'), require('./matches'), require('./friends')];
+const modules = [require('./users'), require('./questions'), require('./matches'), require('./friends'), require('./rankings')];
 
 function registerCloud(ctx) {
   for (const m of modules) m.register(ctx);

@@ -2,6 +2,7 @@
 // Totals behind the rankings: each player's score, record and country, added once per
 // decided match inside the deciding transaction. Agents are left out of every ranking.
 const crypto = require('crypto');
+const v = require('./validate');
 
 const ALNUM = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789';
 function newObjectId() {
@@ -42,4 +43,34 @@ async function applyResult(db, { row, status, players }) {
   }
 }
 
-module.exports = { applyResult, outcome, newObjectId };
+// 1 + the number ranked above (equal totals share a rank). Both counts walk the score
+// indexes made at start-up from the given total upwards, never the whole table.
+async function playerRank(db, me) {
+  const { rows } = await db.query('SELECT "cumulativeScore", "isAgent" FROM "_User" WHERE "objectId" = $1', [me]);
+  if (!rows.length || rows[0].isAgent) return null;
+  const { rows: above } = await db.query(
+    'SELECT count(*)::int AS n FROM "_User" WHERE "isAgent" IS NOT TRUE AND "cumulativeScore" > $1', [rows[0].cumulativeScore || 0]);
+  return above[0].n + 1;
+}
+
+async function countryRank(db, me) {
+  const { rows } = await db.query(
+    `SELECT c."cumulativeScore" FROM "_User" u JOIN "CountryRank" c ON c."countryName" = btrim(u."countryName")
+      WHERE u."objectId" = $1`, [me]);
+  if (!rows.length) return null;
+  const { rows: above } = await db.query(
+    'SELECT count(*)::int AS n FROM "CountryRank" WHERE "cumulativeScore" > $1', [rows[0].cumulativeScore || 0]);
+  return above[0].n + 1;
+}
+
+function register(ctx) {
+  const { Parse } = ctx;
+  Parse.Cloud.define('getMyRank', async (request) => {
+    const me = v.signedIn(Parse, request, 'see your rank');
+    const { board } = v.params(request);
+    if (board !== 'users' && board !== 'CountryRank') throw v.refuse(Parse, 'Please choose a ranking: CountryRank or users.');
+    return { rank: await (board === 'users' ? playerRank : countryRank)(ctx.db, me) };
+  });
+}
+
+module.exports = { register, applyResult, outcome, newObjectId };
