@@ -32,18 +32,21 @@ std::string opponentName(const Json& user) {
     return "";
 }
 
-// A badge whose name sits beside it on the row's middle line and whose flag sits below that line,
-// on the side given by `side` (1: to the right, -1: to the left).
+// Shrinks a badge for a row and moves its name beside it, on the row's middle line, and its flag
+// below that line, on the side given by `side` (1: to the right, -1: to the left). Offsets are in
+// row units, so they are divided by the badge's own scale.
 void besideLabels(CircledAvatar& badge, double side) {
+    badge.setScale(kAvatarScale, kAvatarScale);
     const double anchorX = side > 0 ? 0 : 1;
+    const double offset = side * kLabelOffset / kAvatarScale;
     if (auto* name = badge.name()) {
         name->setAnchor(anchorX, 1);
         name->setScale(0.9, 0.9);
-        name->setPosition(side * kLabelOffset, 0);
+        name->setPosition(offset, 0);
     }
     if (auto* flag = badge.flag()) {
         flag->setAnchor(anchorX, 0);
-        flag->setPosition(side * kLabelOffset, 0);
+        flag->setPosition(offset, 0);
     }
 }
 
@@ -185,8 +188,7 @@ void UserStatusScene::renderRow(const tessel::TableRowRenderEvent& e) {
         AvatarPhoto{.photo = PhotoRequest{.fileURL = records::textField(ownImage, "url"),
                                           .photoTag = app_.parse.getUserPhotoTag(),
                                           .photoName = records::textField(ownImage, "name").value_or("userPicture.png"),
-                                          .size = CircledAvatar::kSide},
-                    .scale = kAvatarScale});
+                                          .size = CircledAvatar::kSide}});
     own.setPosition(kAvatarInset, midY);
     besideLabels(own, 1);
 
@@ -199,8 +201,7 @@ void UserStatusScene::renderRow(const tessel::TableRowRenderEvent& e) {
         AvatarPhoto{.photo = PhotoRequest{.fileURL = records::textField(image, "url"),
                                           .photoTag = records::photoTag(opponent),
                                           .photoName = records::textField(image, "name").value_or("guest"),
-                                          .size = CircledAvatar::kSide},
-                    .scale = kAvatarScale});
+                                          .size = CircledAvatar::kSide}});
     other.setPosition(app_._W - kAvatarInset, midY);
     besideLabels(other, -1);
 
