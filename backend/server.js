@@ -21,6 +21,7 @@ const { twitterStandIn } = require('./standins/twitter');
 const { pagesStandIn } = require('./standins/pages');
 const { registerCloud } = require('./cloud');
 const { plainPicture } = require('./cloud/users');
+const { rebuildTally } = require('./cloud/rankings');
 
 const PROTECTED_USER_FIELDS = ['email', 'authData', 'deviceToken', 'installationId', 'userDevice', 'friends'];
 
@@ -95,6 +96,7 @@ async function main() {
   });
   await parse.start();
   for (const sql of schema.SQL) await db.query(sql);
+  await rebuildTally(db);
 
   const app = express();
   app.disable('x-powered-by');

@@ -14,6 +14,7 @@ const path = require('path');
 const autocannon = require('autocannon');
 const { Pool } = require('pg');
 const { settings, run, newPlayer } = require('../test/helpers');
+const { rebuildTally } = require('../cloud/rankings');
 
 const CONNECTIONS = 50;
 const SECONDS = Number(process.env.BENCH_SECONDS || 5);
@@ -114,7 +115,11 @@ async function plans(db, readerId, historianId) {
   const queries = [
     ['players, 100th page', `SELECT * FROM "_User" WHERE ("isAgent" IN (false) OR "isAgent" IS NULL)
                               ORDER BY "cumulativeScore" DESC LIMIT 10 OFFSET 990`, []],
-    ['players, own rank', 'SELECT count(*) FROM "_User" WHERE "isAgent" IS NOT TRUE AND "cumulativeScore" > $1', [me.cumulativeScore]],
+    ['players, own rank (count)', 'SELECT count(*) FROM "_User" WHERE "isAgent" IS NOT TRUE AND "cumulativeScore" > $1', [me.cumulativeScore]],
+    ['players, own rank (tally)', `SELECT (SELECT sum("players") FROM "ScoreTally" WHERE "level" = 1 AND "bucket" > floor($1::float8 / 100))
+         + (SELECT sum("players") FROM "ScoreTally" WHERE "level" = 0 AND "bucket" > floor($1::float8) AND "bucket" < (floor($1::float8 / 100) + 1) * 100)
+         + (SELECT count(*) FROM "_User" WHERE "isAgent" IS NOT TRUE AND "cumulativeScore" > $1 AND "cumulativeScore" < floor($1::float8) + 1)`,
+    [me.cumulativeScore]],
     ['history, finished part', `SELECT "objectId" FROM "Match" m WHERE (m."player1" = $1 OR m."player2" = $1) AND m."isCurrent" = 'false'
                                  ORDER BY m."updatedAt" DESC LIMIT 10`, [historianId]],
   ];
@@ -150,6 +155,8 @@ async function main() {
     const { rows } = await db.query(
       `SELECT "cumulativeScore" FROM "_User" WHERE "isAgent" IS NOT TRUE ORDER BY "cumulativeScore" DESC OFFSET $1 LIMIT 1`, [Math.floor(n / 2)]);
     await db.query('UPDATE "_User" SET "cumulativeScore" = $2 WHERE "objectId" = $1', [reader.id, rows[0].cumulativeScore]);
+    // Totals written straight into the table: the tally is made again, as at start-up.
+    await rebuildTally(db);
   };
 
   await median(SMALL);

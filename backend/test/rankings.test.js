@@ -1,7 +1,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { rest, run, newPlayer } = require('./helpers');
+const { rest, run, newPlayer, backend } = require('./helpers');
 
 async function decided(scoreA, scoreB, countries = ['Chad', 'Peru']) {
   const a = await newPlayer({ countryName: countries[0] });
@@ -23,17 +23,34 @@ async function board(path, where) {
 // The rank the board itself gives an entry: 1 + the entries with a higher total.
 const rankIn = (rows, total) => rows.filter((x) => (x.cumulativeScore || 0) > total).length + 1;
 
-test('own ranks agree with both boards, equal totals share a rank', async () => {
+// A second match between the same two players, so totals cross a band of 100 points.
+async function rematch(a, b, scoreA, scoreB) {
+  const m = await run('createChallengeMatch', { categoryName: 'IPL', player2Id: b.id }, a.token);
+  await run('joinChallengeMatch', { matchId: m.objectId }, b.token);
+  await run('setMyScore', { matchId: m.objectId, matchScore: String(scoreA) }, a.token);
+  await run('setMyScore', { matchId: m.objectId, matchScore: String(scoreB) }, b.token);
+}
+
+test('own ranks agree with both boards, equal totals share a rank, and survive a restart', async () => {
   const { a, b } = await decided(61, 37);
   const { a: c, b: d } = await decided(44, 44, ['Chad', 'Chad']);
-  const players = await board('users', { isAgent: { $in: [false, null] } });
-  assert.ok(players.every((u) => u.isAgent !== true));
-  for (const [p, total] of [[a, 61], [b, 37], [c, 44], [d, 44]]) {
-    const { rank } = await run('getMyRank', { board: 'users' }, p.token);
-    assert.equal(rank, rankIn(players, total), `player with ${total}`);
-    assert.equal(players[rank - 1].cumulativeScore, total);
-  }
+  const { a: e, b: f } = await decided(70.5, 0.25);
+  await rematch(e, f, 45.25, 0.5);
+  const totals = [[a, 61], [b, 37], [c, 44], [d, 44], [e, 115.75], [f, 0.75]];
+  const checkPlayers = async () => {
+    const players = await board('users', { isAgent: { $in: [false, null] } });
+    assert.ok(players.every((u) => u.isAgent !== true));
+    for (const [p, total] of totals) {
+      const { rank } = await run('getMyRank', { board: 'users' }, p.token);
+      assert.equal(rank, rankIn(players, total), `player with ${total}`);
+      assert.equal(players[rank - 1].cumulativeScore, total);
+    }
+  };
+  await checkPlayers();
   assert.equal((await run('getMyRank', { board: 'users' }, c.token)).rank, (await run('getMyRank', { board: 'users' }, d.token)).rank);
+  // The tally is made again from the players' totals at start-up, to the same ranks.
+  backend('restart');
+  await checkPlayers();
 
   const countries = await board('classes/CountryRank');
   for (const [p, name] of [[a, 'Chad'], [b, 'Peru']]) {
