@@ -178,7 +178,10 @@ async function main() {
   }
   console.log('PostgreSQL alone, one query:');
   for (const title of Object.keys(largePlans)) console.log(`  ${title.padEnd(24)} @${SMALL}: ${smallPlans[title]}; @${LARGE}: ${largePlans[title]}`);
-  if (!process.env.BENCH_KEEP) await clearBench(db);
+  if (!process.env.BENCH_KEEP) {
+    await clearBench(db);
+    await rebuildTally(db);
+  }
   await db.end();
 }
 

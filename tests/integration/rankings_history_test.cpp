@@ -122,12 +122,14 @@ TEST(RankingsHistoryWorld, TwoDecidedMatchesShowOnBothBoardsAndInTheHistory) {
     }));
     ListModule* list = ann.scene<RankingScene>()->list();
     EXPECT_EQ(list->ownScoreText(), convertNumber(tongaBefore + 105));
-    // The country rank may lie past the first page: "Load More" until it is loaded.
+    // The rank may lie past the first page: "Load More" until it is loaded.
     auto loadUpTo = [&](ListModule& l) {
         const int rank = std::stoi(l.ownRankText().substr(5));
-        while (static_cast<int>(l.records().size()) < rank && l.limitSize() < 200) {
+        while (static_cast<int>(l.records().size()) < rank && l.limitSize() < 300) {
             const auto had = l.records().size();
-            l.getDataFromParse(l.limitSize() + ListModule::kPageSize, l.className());
+            l.listView()->scrollToIndex(l.listView()->numRows() - 1, 0);
+            ann.harness.advance(100);
+            ASSERT_TRUE(ann.harness.driver().execute("tap \"Load More\"").ok);
             ASSERT_TRUE(ann.waitFor([&] { return l.records().size() > had || ann.harness.platform().openAlert(); }));
             if (l.records().size() == had) break;
         }
