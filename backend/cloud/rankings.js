@@ -130,6 +130,12 @@ async function countryRank(db, me) {
 
 function register(ctx) {
   const { Parse } = ctx;
+  // Whatever a client asks, a query in score order (the player board) never lists an agent.
+  Parse.Cloud.beforeFind(Parse.User, (request) => {
+    const { order } = request.query.toJSON();
+    const keys = typeof order === 'string' ? order.split(',').map((k) => k.trim().replace(/^-/, '')) : [];
+    if (keys.includes('cumulativeScore')) request.query.notEqualTo('isAgent', true);
+  });
   Parse.Cloud.afterDelete(Parse.User, async (request) => {
     if (request.object.get('isAgent') === true) return;
     await moveTally(ctx.db, [[request.object.get('cumulativeScore'), -1]]);

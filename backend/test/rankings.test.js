@@ -59,6 +59,14 @@ test('own ranks agree with both boards, equal totals share a rank, and survive a
   }
 });
 
+test('the player board never lists an agent, even when the client leaves out the filter', async () => {
+  const agents = await rest('GET', 'users', { query: { where: { isAgent: true }, limit: '20' } });
+  assert.ok(agents.body.results.length > 0, 'the seed has agents');
+  const unfiltered = await board('users');
+  assert.ok(unfiltered.length > 0);
+  assert.ok(unfiltered.every((u) => u.isAgent !== true));
+});
+
 test('a player without a ranked country has no country rank; the board is checked', async () => {
   const none = await newPlayer({ countryName: 'None' });
   assert.deepEqual(await run('getMyRank', { board: 'CountryRank' }, none.token), { rank: null });
