@@ -68,16 +68,19 @@ async function rebuildTally(pool) {
   }
 }
 
-// Rows are taken in one order by every decision: users by id, then countries by name, then the
-// tally by (level, bucket), so concurrent decisions never wait on each other in a circle.
+const byText = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
+
+// Every deciding transaction takes its rows in one order: the match (already locked by the
+// caller), then the players by id, then the countries by name, then the tally by (level,
+// bucket). Two matches with crossed players or countries then never wait on each other in a circle.
 async function applyResult(db, { row, status, players }) {
-  const moves = [];
+  const people = ['player1', 'player2']
+    .map((key) => ({ key, user: players[row[key]], score: row[`${key}Score`] }))
+    .filter((p) => p.user && !p.user.isAgent)
+    .sort((a, b) => byText(a.user.objectId, b.user.objectId));
   const countries = new Map();
-  const keys = ['player1', 'player2'].sort((a, b) => (String(row[a]) < String(row[b]) ? -1 : 1));
-  for (const key of keys) {
-    const user = players[row[key]];
-    if (!user || user.isAgent) continue;
-    const score = row[`${key}Score`];
+  const moves = [];
+  for (const { key, user, score } of people) {
     const o = outcome(status, key);
     const { rows: [before] } = await db.query('SELECT "cumulativeScore" FROM "_User" WHERE "objectId" = $1 FOR UPDATE', [user.objectId]);
     const { rows: [after] } = await db.query(
@@ -92,13 +95,13 @@ async function applyResult(db, { row, status, players }) {
     const country = typeof user.countryName === 'string' ? user.countryName.trim() : '';
     if (country && country !== 'None') countries.set(country, (countries.get(country) || 0) + score);
   }
-  for (const country of [...countries.keys()].sort()) {
+  for (const [country, score] of [...countries].sort(([a], [b]) => byText(a, b))) {
     await db.query(
       `INSERT INTO "CountryRank" ("objectId", "countryName", "cumulativeScore", "createdAt", "updatedAt", "_rperm", "_wperm")
        VALUES ($1, $2, $3, now(), now(), '{*}', '{}')
        ON CONFLICT ("countryName") DO UPDATE
          SET "cumulativeScore" = COALESCE("CountryRank"."cumulativeScore", 0) + EXCLUDED."cumulativeScore", "updatedAt" = now()`,
-      [newObjectId(), country, countries.get(country)]);
+      [newObjectId(), country, score]);
   }
   await moveTally(db, moves);
 }

@@ -4,11 +4,11 @@
 // Skipped when the world is not running (scripts/test always starts it).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <random>
 
 #include "RankingScene.h"
 #include "UserStatusScene.h"
+#include "live_app.h"
 #include "main.h"
 #include "platform/headless/HeadlessHarness.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -61,12 +61,6 @@ struct Player {
     std::unique_ptr<App> app;
     Json created;
 };
-
-std::optional<Settings> worldSettings(std::string& why) {
-    const char* env = std::getenv("WICKORA_SETTINGS");
-    std::filesystem::path file = env && *env ? env : WICKORA_SETTINGS_FILE;
-    return settingsFromFile(file, why);
-}
 
 // Every pair of neighbours in score order, and `total` at the rank the pinned row names.
 void expectBoard(ListModule& list, double total) {
