@@ -10,7 +10,7 @@
 #include "UserStatusScene.h"
 #include "live_app.h"
 #include "main.h"
-#include "platform/headless/HeadlessHarness.h"
+#include "support/HeadlessHarness.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "utilities/ListModule.h"
 #include "utilities/cloudFunctions.h"
