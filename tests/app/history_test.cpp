@@ -127,7 +127,7 @@ TEST_F(History, NoMatchesShowsTheEmptyText) {
     reply = tessel::FakeReply{200, Json{{"result", {match("true", player("b3", "Zed"), player("u-alice", "A"))}}}.dump()};
     open();
     EXPECT_TRUE(onScreen(UserStatusScene::kNoHistory));
-    EXPECT_FALSE(onScreen("Unable to load user stats."));
+    EXPECT_FALSE(onScreen(UserStatusScene::kUnableToLoad));
     shot("history-empty.png");
 }
 
@@ -140,7 +140,7 @@ TEST_F(History, FailureShowsTheUnableText) {
         reply = failure;
         const auto before = h.platform().alerts().size();
         open();
-        EXPECT_TRUE(onScreen("Unable to load user stats."));
+        EXPECT_TRUE(onScreen(UserStatusScene::kUnableToLoad));
         EXPECT_FALSE(onScreen(UserStatusScene::kNoHistory));
         bool offline = false;
         for (auto i = before; i < h.platform().alerts().size(); ++i)
