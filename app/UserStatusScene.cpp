@@ -122,7 +122,7 @@ void UserStatusScene::create(const tessel::SceneEvent&) {
     spinner.play(app_._w, titleCentre_ + 100);
     spinner_ = spinner.weak<Spinner>();
 
-    cloud::getMyMatches(app_.parse, tessel::guarded(lifetime(), [this](const Json& record) { onMatches(record); }));
+    cloud::getMyMatches(app_.parse, [this](const Json& record) { onMatches(record); }, &lifetime());
 }
 
 // The games list's "their" section belongs in (0, kTheirTop) to (width, half the content height).

@@ -70,7 +70,8 @@ void ListModule::getDataFromParse(std::optional<int> pageEnd, std::optional<std:
     }
     const int end = *pageEnd;
     const bool appending = isLoadedData_;
-    app_.engine.platform().connectivity().test(tessel::guarded(life_, [this, end, boardName, appending](bool reachable) {
+    app_.engine.platform().connectivity().test([this, alive = life_.token(), end, boardName, appending](bool reachable) {
+        if (alive.expired()) return;
         if (!reachable) {
             app_.utility.showOffLineAndReqTimeOut(Json{{"code", -1}});
             // A "Load More" that was never sent takes its page back.
@@ -78,7 +79,7 @@ void ListModule::getDataFromParse(std::optional<int> pageEnd, std::optional<std:
             return;
         }
         sendPage(end, boardName, appending);
-    }));
+    });
 }
 
 void ListModule::sendPage(int pageEnd, const std::string& board, bool appending) {
