@@ -25,6 +25,7 @@ const { mailboxStandIn } = require('./standins/mailbox');
 const { registerCloud } = require('./cloud');
 const { hideInternalReplies } = require('./lib/internalReplies');
 const { plainPicture } = require('./cloud/users');
+const { rebuildTally } = require('./cloud/rankings');
 
 function log(level, msg) {
   process.stdout.write(`${new Date().toISOString()} ${level} ${msg}\n`);
@@ -86,6 +87,7 @@ async function main() {
   await parse.start();
   for (const sql of schema.SQL) await db.query(sql);
   await relay.start();
+  await rebuildTally(db);
 
   const app = express();
   app.disable('x-powered-by');

@@ -92,13 +92,12 @@ struct Device {
         return out->value_or(tessel::HttpEvent{});
     }
     std::string scene() { return harness.engine().scenes().currentSceneName(); }
-    // The push service hands this device its own token; an Apple device then registers its
-    // installation, as it does at launch once the push work asks at start-up.
+    // The push service hands this device its own token; the controller registers with it (an
+    // Apple device through its installation).
     void registerForPush() {
         harness.platform().push().registerForPush();
-        ASSERT_TRUE(waitFor([&] { return app->notification.registrationEvent.has_value(); }));
+        ASSERT_TRUE(waitFor([&] { return app->notification.event.has_value(); }));
         if (!app->device.isApple) return;
-        app->notification.remoteRegistration();
         ASSERT_TRUE(waitFor([&] { return app->notification.objectId.has_value(); }));
     }
     // From the menu, as a guest, to the log-in screen.
