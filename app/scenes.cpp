@@ -29,14 +29,14 @@ void registerScenes(App& app) {
     scenes.registerScene("MatchScreen", [&app] { return std::make_unique<MatchScreen>(app); });
     scenes.registerScene("StockScene", [&app] { return std::make_unique<StockScene>(app); });
     scenes.registerScene("StoreScene", [&app] { return std::make_unique<StoreScene>(app); });
+    scenes.registerScene("Settings", [&app] { return std::make_unique<SettingsScreen>(app); });
+    scenes.registerScene("NewsScene", [&app] { return std::make_unique<NewsScene>(app); });
+    scenes.registerScene("moreAppScreen", [&app] { return std::make_unique<moreAppScreen>(app); });
     // Placeholders until their screens are built.
     scenes.registerScene("NotificationScene", [&app] { return std::make_unique<NotificationScene>(app); });
     scenes.registerScene("ProfileScene", [&app] { return std::make_unique<ProfileScene>(app); });
     scenes.registerScene("RankingScene", [&app] { return std::make_unique<RankingScene>(app); });
-    scenes.registerScene("Settings", [&app] { return std::make_unique<SettingsScreen>(app); });
     scenes.registerScene("UserStatusScene", [&app] { return std::make_unique<UserStatusScene>(app); });
-    scenes.registerScene("NewsScene", [&app] { return std::make_unique<NewsScene>(app); });
-    scenes.registerScene("moreAppScreen", [&app] { return std::make_unique<moreAppScreen>(app); });
 }
 
 }  // namespace wickora
