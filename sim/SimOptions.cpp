@@ -9,7 +9,7 @@ namespace sim {
 std::string usageText() {
     return "usage: wickora-sim [--headless] [--script FILE] [--app NAME] [--settings FILE] [--data-dir DIR]\n"
            "                   [--out DIR] [--model NAME] [--pixels WxH] [--environment simulator|device]\n"
-           "                   [--clock virtual|real] [--push-token TOKEN] [--quiet]\n";
+           "                   [--clock virtual|real] [--push-token TOKEN] [--no-share] [--quiet]\n";
 }
 
 std::optional<SimOptions> parseOptions(int argc, char** argv, std::string& error) {
@@ -29,6 +29,8 @@ std::optional<SimOptions> parseOptions(int argc, char** argv, std::string& error
             o.headless = true;
         } else if (a == "--quiet") {
             o.quiet = true;
+        } else if (a == "--no-share") {
+            o.share = false;
         } else if (a == "--script" || a == "--settings" || a == "--data-dir" || a == "--out" || a == "--app" ||
                    a == "--model" || a == "--pixels" || a == "--environment" || a == "--clock" ||
                    a == "--push-token") {
