@@ -29,7 +29,12 @@ SharingHandler::~SharingHandler() {
 }
 
 std::shared_ptr<tessel::Group> SharingHandler::create(SharingOptions options) {
-    if (auto old = layer_.lock()) old->removeSelf();
+    // A panel still up (a second "Share" within the capture's delay) is closed as if cancelled,
+    // so its caller removes its preview too.
+    if (auto old = layer_.lock()) {
+        if (panel_) panel_->hide();
+        old->removeSelf();
+    }
     const std::string message = messageFor(options.isUserWin);
     const double height = app_.device.isAndroid ? 110 : 220;
 

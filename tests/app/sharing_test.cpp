@@ -35,11 +35,13 @@ struct ShareHarness : AppHarness {
         ASSERT_TRUE(run("tap \"Share\""));
         advance(800);  // the capture's delay, the slides
     }
-    bool previewShown() {
+    int previews() {
+        int n = 0;
         for (const auto& child : app->engine.scenes().currentScene()->view().children())
-            if (child->name == "SharingScreen") return true;
-        return false;
+            n += child->name == "SharingScreen" ? 1 : 0;
+        return n;
     }
+    bool previewShown() { return previews() > 0; }
     std::string alertText() {
         auto* a = platform().openAlert();
         return a ? a->message : "";
@@ -173,6 +175,22 @@ TEST(Sharing, CancelOrTheBackdropClosesThePanelAndRemovesThePreview) {
         h.openPanel();
         EXPECT_TRUE(h.onScreen("Facebook")) << close;
     }
+}
+
+TEST(Sharing, ASecondShareWithinTheDelayLeavesOnePanelAndOnePreview) {
+    ShareHarness h;
+    h.decided("player1");
+    // Two taps 100 ms apart, both before the first panel is up.
+    h.harness.driver().setSettleMs(0);
+    ASSERT_TRUE(h.run("tap \"Share\""));
+    h.advance(100);
+    ASSERT_TRUE(h.run("tap \"Share\""));
+    h.advance(800);
+    EXPECT_EQ(h.previews(), 1);
+    ASSERT_TRUE(h.run("tap \"Cancel\""));
+    h.advance(600);
+    EXPECT_EQ(h.previews(), 0);
+    EXPECT_FALSE(h.onScreen("Facebook"));
 }
 
 }  // namespace
