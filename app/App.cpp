@@ -41,6 +41,7 @@ App::App(tessel::Engine& e, StartUpOptions options)
       initParse_([this] { parse.init({settings.applicationId, settings.restApiKey}); }),
       activityInModule(*this),
       activityIndicator(activityInModule.newBig()),
+      pendingScores(*this),
       notification(*this),
       newButton(*this),
       navBarModule(*this),

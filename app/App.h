@@ -17,6 +17,7 @@
 #include "utilities/LocalNotification.h"
 #include "utilities/NavBar.h"
 #include "utilities/NotificationsController.h"
+#include "utilities/PendingScores.h"
 #include "utilities/RandomFindingAnimation.h"
 #include "utilities/SOUND.h"
 #include "utilities/SharingHandler.h"
@@ -91,6 +92,8 @@ public:
     BusyIndicator activityIndicator;
     // The random search state, shared by the menu's overlays and the push controller.
     RandomSearch randomSearch;
+    // Scores not yet confirmed by the server; those left from an earlier run are sent now.
+    PendingScores pendingScores;
     // 13. The push controller.
     NotificationsController notification;
     // 14. Factories, the games list and sharing.

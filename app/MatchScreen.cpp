@@ -141,6 +141,12 @@ void MatchScreen::buildDone() {
     addResultButtons();
     if (score_) setOwnSide(*score_);
     if (score_ && !flag(params_, "isScoreSubmitted")) submitScore(1);
+    // A score sent again in the background may decide the match while the player looks at it.
+    app_.pendingScores.onStored = tessel::guarded(lifetime(), [this](const std::string& id, const Json& match) {
+        if (match_.contains("objectId") && match_["objectId"] == id && match.is_object() && match.contains("gameStatus")) {
+            updateScene(match);
+        }
+    });
 }
 
 void MatchScreen::fitStatus() {
@@ -210,7 +216,8 @@ void MatchScreen::submitScore(int attempt) {
     app_.activityIndicator.play();
     const Json& id = match_.contains("objectId") ? match_["objectId"] : Json("");
     const std::string matchId = id.is_string() ? id.get<std::string>() : "";
-    cloud::setMyScore(app_.parse, matchId, scoreText(*score_), tessel::guarded(lifetime(), [this, attempt](const Json& record) {
+    // Kept on the device until the server has it, and sent again later should these attempts fail.
+    app_.pendingScores.submit(matchId, scoreText(*score_), tessel::guarded(lifetime(), [this, attempt](const Json& record) {
                           app_.activityIndicator.stop();
                           if (!isSuccess(record)) {
                               if (attempt < kSubmitAttempts) {

@@ -15,6 +15,8 @@ const { authOptions } = require('./lib/authAdapters');
 const { RelayPushAdapter } = require('./lib/relayPushAdapter');
 const { fileMailAdapter } = require('./lib/mail');
 const { seedIfEmpty } = require('./lib/seed');
+const { transactions } = require('./lib/transactions');
+const { queryGuard } = require('./lib/queryGuard');
 const { PushRelay } = require('./standins/pushRelay');
 const { facebookStandIn } = require('./standins/facebook');
 const { twitterStandIn } = require('./standins/twitter');
@@ -22,11 +24,12 @@ const { pagesStandIn } = require('./standins/pages');
 const { registerCloud } = require('./cloud');
 const { plainPicture } = require('./cloud/users');
 
-const PROTECTED_USER_FIELDS = ['email', 'authData', 'deviceToken', 'installationId', 'userDevice', 'friends'];
-
 function log(level, msg) {
   process.stdout.write(`${new Date().toISOString()} ${level} ${msg}\n`);
 }
+
+// How long a stop waits for open requests; scripts/backend waits a little longer.
+const DRAIN_MS = 10000;
 
 async function main() {
   const settings = loadSettings();
@@ -40,24 +43,8 @@ async function main() {
   db.on('error', (e) => log('warn', `database pool: ${e.message}`));
   const relay = new PushRelay();
   const serverURL = `${settings.origin}/1`;
-  const ctx = {
-    settings, db, relay, serverURL, Parse: null,
-    log: { warn: (m) => log('warn', m), info: (m) => log('info', m) },
-    async tx(fn) {
-      const client = await db.connect();
-      try {
-        await client.query('BEGIN');
-        const out = await fn(client);
-        await client.query('COMMIT');
-        return out;
-      } catch (e) {
-        await client.query('ROLLBACK').catch(() => {});
-        throw e;
-      } finally {
-        client.release();
-      }
-    },
-  };
+  const ctxLog = { warn: (m) => log('warn', m), info: (m) => log('info', m) };
+  const ctx = { settings, db, relay, serverURL, Parse: null, log: ctxLog, tx: transactions(db, ctxLog) };
 
   const parse = new ParseServer({
     appId: settings.applicationId,
@@ -71,7 +58,7 @@ async function main() {
     fileUpload: { enableForPublic: true, enableForAnonymousUser: true, enableForAuthenticatedUser: true, allowedFileUrlDomains: [settings.serverHost] },
     push: { adapter: new RelayPushAdapter(relay) },
     auth: authOptions(settings, require('parse/node')),
-    protectedFields: { _User: { '*': PROTECTED_USER_FIELDS } },
+    protectedFields: { _User: { '*': schema.PROTECTED_USER_FIELDS } },
     schema: { definitions: schema.definitions, strict: false, lockSchemas: false, deleteExtraFields: false, recreateModifiedFields: false },
     emailAdapter: fileMailAdapter(path.join(worldDir, 'mail')),
     verifyUserEmails: false,
@@ -98,6 +85,17 @@ async function main() {
 
   const app = express();
   app.disable('x-powered-by');
+  // Open requests are counted so a stop can let them finish; while stopping, every answer
+  // closes its connection, so clients open their next one to the new server.
+  const open = new Set();
+  let stopping = false;
+  const closeAfterAnswer = (res) => { if (!res.headersSent) res.setHeader('Connection', 'close'); };
+  app.use((req, res, next) => {
+    open.add(res);
+    res.once('close', () => open.delete(res));
+    if (stopping) closeAfterAnswer(res);
+    next();
+  });
   app.set('trust proxy', false);
   app.use('/push-relay', relay.router());
   app.use('/facebook', facebookStandIn(settings));
@@ -106,6 +104,7 @@ async function main() {
   // Healthy only once seeded, so "scripts/backend up" returns with a usable world.
   let ready = false;
   app.get('/1/health', (req, res) => res.status(ready ? 200 : 503).json({ status: ready ? 'ok' : 'initialized' }));
+  app.use('/1', queryGuard(settings.masterKey));
   // Picture records arrive tagged {__type: "Object"}, which Parse's schema check refuses on
   // the log-in path (no trigger runs there); they are stored as plain records.
   app.use('/1/users', express.json({ limit: '1mb' }), (req, res, next) => {
@@ -124,8 +123,22 @@ async function main() {
   ready = true;
   log('info', `listening on ${settings.origin} (Parse Server at /1)`);
 
+  // Stop or restart: no new connections; open requests get their answers (within DRAIN_MS),
+  // long polls are answered at once; then the process goes.
   const stop = async () => {
+    if (stopping) return;
+    stopping = true;
+    log('info', `stopping: ${open.size} open requests`);
+    open.forEach(closeAfterAnswer);
+    relay.close();
     server.close();
+    server.closeIdleConnections();
+    const deadline = Date.now() + DRAIN_MS;
+    while (open.size > 0 && Date.now() < deadline) {
+      await new Promise((resolve) => { setTimeout(resolve, 20); });
+      server.closeIdleConnections();
+    }
+    if (open.size > 0) log('warn', `stopping: ${open.size} requests still open after ${DRAIN_MS} ms, cut`);
     server.closeAllConnections();
     await parse.handleShutdown().catch(() => {});
     await db.end().catch(() => {});

@@ -11,6 +11,12 @@ const SELECT = `SELECT ${matchSelectList()} FROM ${MATCH_FROM}`;
 const MAX_RUNNING = 100;
 const MAX_MULTIPLIER = 5;
 const SCORE_RE = /^\d{1,6}(\.\d{1,6})?$/;
+// A searching player waits this long for an opponent, then asks for the match back. A wait
+// older than that plus a margin (a slow reply, a busy server) has nobody behind it any more:
+// no search joins it, and the next search in its category closes it.
+const SEARCH_SECONDS = 10;
+const WAIT_MARGIN_SECONDS = 15;
+const WAIT_LIMIT = `now() - interval '${SEARCH_SECONDS + WAIT_MARGIN_SECONDS} seconds'`;
 
 async function loadMatch(ctx, id, db = ctx.db) {
   const { rows } = await db.query(`${SELECT} WHERE m."objectId" = $1`, [id]);
@@ -122,11 +128,14 @@ function register(ctx) {
     // A player waits in one random match at a time; an older wait of theirs is dropped.
     await ctx.db.query(
       `DELETE FROM "Match" WHERE "player1" = $1 AND "player2" IS NULL AND "kind" = 'random' AND "matchCategory" = $2`, [me, category]);
+    await ctx.db.query(
+      `DELETE FROM "Match" WHERE "kind" = 'random' AND "isWaiting" = true AND "player2" IS NULL
+          AND "matchCategory" = $1 AND "createdAt" <= ${WAIT_LIMIT}`, [category]);
     const { rows } = await ctx.db.query(
       `UPDATE "Match" SET "player2" = $1, "isWaiting" = false, "updatedAt" = now()
         WHERE "objectId" = (SELECT "objectId" FROM "Match"
                              WHERE "kind" = 'random' AND "isWaiting" = true AND "player2" IS NULL AND "isCurrent" = 'true'
-                               AND "matchCategory" = $2 AND "player1" <> $1
+                               AND "matchCategory" = $2 AND "player1" <> $1 AND "createdAt" > ${WAIT_LIMIT}
                              ORDER BY "createdAt" LIMIT 1 FOR UPDATE SKIP LOCKED)
           AND "player2" IS NULL
         RETURNING "objectId", "player1"`, [me, category]);
@@ -270,4 +279,4 @@ function register(ctx) {
   });
 }
 
-module.exports = { register, loadMatch, myMatches, scoreCeiling, parseScore };
+module.exports = { register, loadMatch, myMatches, scoreCeiling, parseScore, SEARCH_SECONDS, WAIT_MARGIN_SECONDS };

@@ -73,13 +73,20 @@ function register(ctx) {
     }
   });
 
+  // An installation's id is the device's own secret (nobody reads installations back). A bound
+  // installation is changed only by its player, or taken over by a player signing in on that
+  // device; sign-out's unbinding comes after "signOutUser" has already unbound it.
   Parse.Cloud.beforeSave(Parse.Installation, (request) => {
+    if (request.master) return;
     const inst = request.object;
-    if (request.master || !inst.dirty('pushId')) return;
+    const me = request.user ? request.user.id : null;
     const pushId = inst.get('pushId');
-    if (pushId !== null && pushId !== undefined && (!request.user || request.user.id !== pushId)) {
+    const bindsMe = inst.dirty('pushId') && me !== null && pushId === me;
+    if (inst.dirty('pushId') && pushId !== null && pushId !== undefined && !bindsMe) {
       throw v.refuse(Parse, 'A device can only be bound to the player signed in on it.');
     }
+    const bound = request.original ? request.original.get('pushId') : null;
+    if (bound && bound !== me && !bindsMe) throw v.refuse(Parse, 'This device is bound to another player.');
   });
 
   // One Apple device token receives the pushes of one user: the latest binding wins.

@@ -2,6 +2,8 @@
 // Classes, fields and class-level permissions, applied at every start.
 const NOBODY = {};
 const EVERYONE = { '*': true };
+// Shown to their owner only (and to the rules).
+const PROTECTED_USER_FIELDS = ['email', 'authData', 'deviceToken', 'installationId', 'userDevice', 'friends', 'facebook_id', 'twitter_id'];
 const closed = { find: NOBODY, count: NOBODY, get: NOBODY, create: NOBODY, update: NOBODY, delete: NOBODY, addField: NOBODY, protectedFields: {} };
 
 const question = {
@@ -21,16 +23,20 @@ const definitions = [
     },
     classLevelPermissions: {
       find: EVERYONE, count: EVERYONE, get: EVERYONE, create: EVERYONE, update: EVERYONE, delete: EVERYONE, addField: NOBODY,
-      protectedFields: { '*': ['email', 'authData', 'deviceToken', 'installationId', 'userDevice', 'friends'] },
+      protectedFields: { '*': PROTECTED_USER_FIELDS },
     },
   },
+  // A device creates and updates its own installation by id; nobody reads one back (it holds
+  // the device's push token), and the rules decide who may change a bound one.
   {
     className: '_Installation',
     fields: { pushId: { type: 'String' } },
     classLevelPermissions: {
-      find: NOBODY, count: NOBODY, get: EVERYONE, create: EVERYONE, update: EVERYONE, delete: NOBODY, addField: NOBODY, protectedFields: {},
+      find: NOBODY, count: NOBODY, get: NOBODY, create: EVERYONE, update: EVERYONE, delete: NOBODY, addField: NOBODY, protectedFields: {},
     },
   },
+  // The game has no roles; a client may not make any.
+  { className: '_Role', fields: {}, classLevelPermissions: closed },
   {
     className: 'Match',
     fields: {
@@ -63,4 +69,4 @@ const SQL = [
   'CREATE INDEX IF NOT EXISTS "_Installation_pushId_idx" ON "_Installation" ("pushId")',
 ];
 
-module.exports = { definitions, SQL };
+module.exports = { definitions, SQL, PROTECTED_USER_FIELDS };

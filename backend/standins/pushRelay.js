@@ -11,6 +11,14 @@ class PushRelay {
   constructor() {
     this.held = new Map(); // token -> [push]
     this.waiters = new Map(); // token -> [resolve]
+    this.closing = false;
+  }
+
+  // Before the server stops: every long poll is answered now (with nothing new; held pushes
+  // stay held), and later polls answer at once, so no device waits on a closing server.
+  close() {
+    this.closing = true;
+    for (const list of [...this.waiters.values()]) for (const done of [...list]) done([]);
   }
 
   static validToken(token) {
@@ -37,7 +45,7 @@ class PushRelay {
   // Resolves with the held pushes at once, or with the next ones within `seconds`, or with [].
   poll(token, seconds, onCancel) {
     const ready = this.take(token);
-    if (ready.length || seconds <= 0) return Promise.resolve(ready);
+    if (ready.length || seconds <= 0 || this.closing) return Promise.resolve(ready);
     return new Promise((resolve) => {
       const list = this.waiters.get(token) || [];
       const done = (pushes) => {

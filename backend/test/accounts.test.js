@@ -37,16 +37,21 @@ test('rule fields cannot be written by a client and isAgent is always stored', a
 });
 
 test('another user never sees private fields, the owner does', async () => {
-  const owner = await newPlayer({ fields: { userDevice: 'android', deviceToken: 'abcdef123456', installationId: 'inst1' } });
+  const owner = await newPlayer({
+    fields: { userDevice: 'android', deviceToken: 'abcdef123456', installationId: 'inst1', facebook_id: '100000000000001', twitter_id: '42' },
+  });
   const other = await newPlayer();
   const seen = await rest('GET', `users/${owner.id}`, { token: other.token });
   assert.equal(seen.status, 200);
-  for (const k of ['email', 'authData', 'deviceToken', 'installationId', 'userDevice', 'friends']) assert.equal(seen.body[k], undefined, k);
+  const privateKeys = ['email', 'authData', 'deviceToken', 'installationId', 'userDevice', 'friends', 'facebook_id', 'twitter_id'];
+  for (const k of privateKeys) assert.equal(seen.body[k], undefined, k);
   const listed = await rest('GET', 'users', { query: { where: { objectId: owner.id } } });
-  for (const k of ['email', 'deviceToken', 'installationId']) assert.equal(listed.body.results[0][k], undefined, k);
+  for (const k of privateKeys) assert.equal(listed.body.results[0][k], undefined, k);
   const own = await rest('GET', 'users/me', { token: owner.token });
   assert.equal(own.body.deviceToken, 'abcdef123456');
   assert.equal(own.body.installationId, 'inst1');
+  assert.equal(own.body.facebook_id, '100000000000001');
+  assert.equal(own.body.twitter_id, '42');
 });
 
 test('picture records are stored and read back with their name and address', async () => {

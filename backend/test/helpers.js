@@ -51,6 +51,16 @@ async function newPlayer(extra = {}) {
   return { id: r.body.objectId, token: r.body.sessionToken, username };
 }
 
+// Straight to the world's database, for what no client can do (ageing a record). The caller
+// ends the pool when done.
+function database() {
+  const { Pool } = require('pg');
+  const fs = require('fs');
+  const world = process.env.WICKORA_WORLD_DIR || path.join(__dirname, '..', '..', '.local', 'world');
+  const password = fs.readFileSync(path.join(world, 'pg-password'), 'utf8').trim();
+  return new Pool({ host: '127.0.0.1', port: Number(settings.postgresPort), user: 'wickora', password, database: 'wickora', max: 2 });
+}
+
 function backend(command) {
   execFileSync(path.join(__dirname, '..', '..', 'scripts', 'backend'), [command], { stdio: 'ignore', env: process.env });
 }
@@ -64,4 +74,4 @@ function deviceToken() {
   return crypto.randomBytes(32).toString('hex');
 }
 
-module.exports = { settings, rest, run, newPlayer, backend, poll, deviceToken };
+module.exports = { settings, rest, run, newPlayer, backend, poll, deviceToken, database };

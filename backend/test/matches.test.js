@@ -1,14 +1,15 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { rest, run, newPlayer, backend } = require('./helpers');
+const { rest, run, newPlayer, backend, database } = require('./helpers');
+const { SEARCH_SECONDS, WAIT_MARGIN_SECONDS } = require('../cloud/matches');
 
 const refusedWith141 = async (p) => assert.rejects(p, (e) => e.code === 141);
 
 // Two players in one accepted challenge, ready to submit.
-async function pairedMatch(category = 'Questions') {
-  const a = await newPlayer({ countryName: 'Sri Lanka' });
-  const b = await newPlayer({ countryName: 'Kenya' });
+async function pairedMatch(category = 'Questions', countries = ['Sri Lanka', 'Kenya']) {
+  const a = await newPlayer({ countryName: countries[0] });
+  const b = await newPlayer({ countryName: countries[1] });
   const created = await run('createChallengeMatch', { categoryName: category, player2Id: b.id }, a.token);
   await run('joinChallengeMatch', { matchId: created.objectId }, b.token);
   return { a, b, id: created.objectId };
@@ -143,31 +144,68 @@ test('a score counts once: a repeat gets the match back, another score is refuse
   assert.equal(list.find((m) => m.objectId === id).isCurrent, 'false');
 });
 
-test('50 match pairs submitting at the same moment are each decided exactly once', async () => {
-  const before = await rest('GET', 'classes/CountryRank', { query: { where: { countryName: { $in: ['Sri Lanka', 'Kenya'] } } } });
-  const total = (r) => Object.fromEntries(r.body.results.map((x) => [x.countryName, x.cumulativeScore]));
-  const start = total(before);
-  const pairs = await Promise.all(Array.from({ length: 50 }, () => pairedMatch()));
+test('60 crossed pairs from many countries submitting at the same moment are each decided exactly once', async () => {
+  // Every two countries meet both ways round (India v Pakistan and Pakistan v India), the
+  // order in which two deciding transactions could take the same rows in opposite orders.
+  const countries = ['India', 'Pakistan', 'Australia', 'England', 'Sri Lanka', 'Kenya'];
+  const duels = countries.flatMap((x, i) => countries.slice(i + 1).map((y) => [x, y]));
+  const sides = Array.from({ length: 60 }, (_, i) => {
+    const [x, y] = duels[Math.floor(i / 2) % duels.length];
+    return i % 2 ? [y, x] : [x, y];
+  });
+  const ranks = async () => {
+    const r = await rest('GET', 'classes/CountryRank', { query: { where: { countryName: { $in: countries } } } });
+    return Object.fromEntries(r.body.results.map((x) => [x.countryName, x.cumulativeScore]));
+  };
+  const start = await ranks();
+  const pairs = await Promise.all(sides.map((s) => pairedMatch('Questions', s)));
+  const scoreOf = (i) => [i % 7 === 0 ? 30 : 45, 30];
   const results = await Promise.all(pairs.flatMap(({ a, b, id }, i) => [
-    run('setMyScore', { matchId: id, matchScore: String(i % 7 === 0 ? 30 : 45) }, a.token),
-    run('setMyScore', { matchId: id, matchScore: '30' }, b.token),
+    run('setMyScore', { matchId: id, matchScore: String(scoreOf(i)[0]) }, a.token),
+    run('setMyScore', { matchId: id, matchScore: String(scoreOf(i)[1]) }, b.token),
   ]));
+  const expected = Object.fromEntries(countries.map((c) => [c, 0]));
   for (let i = 0; i < pairs.length; i++) {
     const statuses = [results[2 * i], results[2 * i + 1]].map((m) => m.gameStatus).filter(Boolean);
     assert.ok(statuses.length >= 1, `match ${i} is decided`);
     assert.ok(statuses.every((s) => s === (i % 7 === 0 ? 'tie' : 'player1')), `match ${i} has one verdict`);
+    expected[sides[i][0]] += scoreOf(i)[0];
+    expected[sides[i][1]] += scoreOf(i)[1];
   }
   const ids = pairs.flatMap(({ a, b }) => [a.id, b.id]);
   const users = await rest('GET', 'users', { master: true, query: { where: { objectId: { $in: ids } }, limit: '200' } });
-  assert.equal(users.body.results.length, 100);
+  assert.equal(users.body.results.length, 120);
   for (const u of users.body.results) {
     assert.equal(u.gameStatus.wins + u.gameStatus.draws + u.gameStatus.losses, 1, `${u.objectId} counted once`);
     assert.ok(u.cumulativeScore === 30 || u.cumulativeScore === 45, 'no lost or doubled score');
   }
-  const after = total(await rest('GET', 'classes/CountryRank', { query: { where: { countryName: { $in: ['Sri Lanka', 'Kenya'] } } } }));
-  const ties = pairs.filter((_, i) => i % 7 === 0).length;
-  assert.equal(after['Sri Lanka'] - (start['Sri Lanka'] || 0), ties * 30 + (50 - ties) * 45);
-  assert.equal(after.Kenya - (start.Kenya || 0), 50 * 30);
+  const after = await ranks();
+  for (const c of countries) assert.equal(after[c] - (start[c] || 0), expected[c], c);
+});
+
+test('a search never joins a wait older than the search limit and its margin; the server closes it', async () => {
+  const db = database();
+  try {
+    const ageOf = (id, seconds) => db.query(
+      `UPDATE "Match" SET "createdAt" = now() - make_interval(secs => $2) WHERE "objectId" = $1`, [id, seconds]);
+    const limit = SEARCH_SECONDS + WAIT_MARGIN_SECONDS;
+    const [old, recent, late] = [await newPlayer(), await newPlayer(), await newPlayer()];
+    const dead = await run('joinRandomNewGame', { categoryName: 'IPL' }, old.token);
+    await ageOf(dead.objectId, limit + 1);
+    const mine = await run('joinRandomNewGame', { categoryName: 'IPL' }, recent.token);
+    assert.equal(mine.isWaiting, true, 'the dead wait was not joined');
+    assert.notEqual(mine.objectId, dead.objectId);
+    const gone = await db.query('SELECT 1 FROM "Match" WHERE "objectId" = $1', [dead.objectId]);
+    assert.equal(gone.rowCount, 0, 'the dead wait is closed');
+    assert.equal(await run('matchOrDelete', { matchId: dead.objectId, isCancel: false }, old.token), undefined);
+    // A wait within the limit is still joined.
+    await ageOf(mine.objectId, limit - 5);
+    const joined = await run('joinRandomNewGame', { categoryName: 'IPL' }, late.token);
+    assert.equal(joined.objectId, mine.objectId);
+    assert.equal(joined.player2.objectId, late.id);
+  } finally {
+    await db.end();
+  }
 });
 
 test('a restart of Parse Server between the two submissions loses nothing', async () => {
