@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "live_app.h"
 #include "main.h"
 #include "moreAppScreen.h"
 #include "utilities/downloadUserPhotos.h"
@@ -14,12 +15,6 @@
 
 namespace wickora::test {
 namespace {
-
-std::optional<Settings> worldSettings(std::string& why) {
-    const char* env = std::getenv("WICKORA_SETTINGS");
-    std::filesystem::path file = env && *env ? env : WICKORA_SETTINGS_FILE;
-    return settingsFromFile(file, why);
-}
 
 struct LiveGuest {
     LiveGuest(const Settings& settings, const std::filesystem::path& dataDir)
