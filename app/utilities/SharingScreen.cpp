@@ -41,7 +41,7 @@ void SharingScreen::showWithTrans(std::optional<double> from, std::optional<doub
     slide.timeMs = 500;
     slide.easing = tessel::easing::inOutBounce;
     slide.y = to.value_or(app_._H / 8);
-    app_.engine.runtime().to(shared_from_this(), slide);
+    app_.engine.transitions().to(shared_from_this(), slide);
 }
 
 void SharingScreen::hide(bool remove) {
@@ -53,7 +53,7 @@ void SharingScreen::hide(bool remove) {
             if (auto self = weak.lock()) self->removeSelf();
         };
     }
-    app_.engine.runtime().to(shared_from_this(), slide);
+    app_.engine.transitions().to(shared_from_this(), slide);
 }
 
 }  // namespace wickora

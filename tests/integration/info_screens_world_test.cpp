@@ -9,7 +9,7 @@
 #include "main.h"
 #include "moreAppScreen.h"
 #include "utilities/downloadUserPhotos.h"
-#include "platform/headless/HeadlessHarness.h"
+#include "support/HeadlessHarness.h"
 #include "display/Image.h"
 #include "platform/headless/HeadlessNativeUI.h"
 
