@@ -27,9 +27,11 @@ public:
     DialogHost(const DialogHost&) = delete;
     DialogHost& operator=(const DialogHost&) = delete;
 
-    // With a picture file, the picture is shown above the buttons, at most 280 pixels square.
+    // `owner`, when given, hears nothing once it has ended. With a picture file, the picture is
+    // shown above the buttons, at most 280 pixels square.
     DialogId open(const std::string& title, const std::string& message,
-                  const std::vector<std::string>& buttons, OnClose onClose, const std::string& picture = {});
+                  const std::vector<std::string>& buttons, OnClose onClose, const Lifetime* owner = nullptr,
+                  const std::string& picture = {});
     // Closes without a button (its owner hears 0); false when it is not open.
     bool cancel(DialogId id);
     bool isOpen(DialogId id) const;
@@ -48,6 +50,7 @@ private:
         std::vector<GtkWidget*> buttons;
         AlertInfo info;
         OnClose onClose;
+        OwnerRef owner;
     };
     static void onResponse(GtkDialog*, gint response, gpointer open);
     void finish(Open* open, int index);

@@ -61,7 +61,7 @@ bool ShareStandIn::show(ShareRequest request) {
             const bool posted = index == 1 && !writePost(request).empty();
             finish(request.onComplete, posted);
         },
-        picture);
+        &life_, picture);
     return true;
 }
 
