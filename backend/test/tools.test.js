@@ -224,3 +224,20 @@ test('dashboard: serves its login page, refuses a wrong password, and an edit th
   assert.ok(Object.values(five.result).some((q) => q.objectId === one.objectId && q.question === 'Edited by an operator?'));
   ok(w, 'backend', 'dashboard', 'stop');
 });
+
+test('settings: an older file gets the dashboard account added, every other value kept', () => {
+  const old = { ...B.settings };
+  for (const k of ['dashboardPort', 'dashboardUser', 'dashboardPassword']) delete old[k];
+  const file = path.join(tmp, 'old-settings.json');
+  fs.writeFileSync(file, JSON.stringify(old, null, 2));
+  const w = { settingsFile: file, worldDir: path.join(tmp, 'unused') };
+  ok(w, 'make-settings');
+  const now = JSON.parse(fs.readFileSync(file, 'utf8'));
+  assert.deepEqual({ ...now, dashboardPort: undefined, dashboardUser: undefined, dashboardPassword: undefined },
+    { ...old, dashboardPort: undefined, dashboardUser: undefined, dashboardPassword: undefined });
+  assert.equal(now.dashboardPort, Number(old.serverPort) + 2);
+  assert.match(now.dashboardPassword, /^[A-Za-z0-9]{24}$/);
+  assert.notEqual(now.dashboardPassword, B.settings.dashboardPassword);
+  ok(w, 'make-settings');
+  assert.deepEqual(JSON.parse(fs.readFileSync(file, 'utf8')), now, 'a second run changes nothing');
+});
