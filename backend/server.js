@@ -42,7 +42,7 @@ async function main() {
   const dbConfig = { host: '127.0.0.1', port: Number(settings.postgresPort), user: 'wickora', password: pgPassword, database: 'wickora' };
   const db = new Pool({ ...dbConfig, max: 20 });
   db.on('error', (e) => log('warn', `database pool: ${e.message}`));
-  const relay = new PushRelay();
+  const relay = new PushRelay(db, { warn: (m) => log('warn', m) });
   const serverURL = `${settings.origin}/1`;
   const ctxLog = { warn: (m) => log('warn', m), info: (m) => log('info', m) };
   const ctx = { settings, db, relay, serverURL, Parse: null, log: ctxLog, tx: transactions(db, ctxLog) };
@@ -83,6 +83,7 @@ async function main() {
   });
   await parse.start();
   for (const sql of schema.SQL) await db.query(sql);
+  await relay.start();
 
   const app = express();
   app.disable('x-powered-by');

@@ -29,6 +29,13 @@ inline tessel::DeviceFacts deviceFacts(std::string model, std::string environmen
     return d;
 }
 
+// A device registers for pushes at every launch; the backend takes its installation.
+inline void answerInstallations(tessel::FakeTransport& transport) {
+    transport.on("POST", "/installations$", [](const tessel::HttpRequest&) {
+        return tessel::FakeReply{201, R"({"objectId":"inst-launch","createdAt":"2026-01-01T00:00:00.000Z"})"};
+    });
+}
+
 struct AppHarness {
     explicit AppHarness(std::filesystem::path dataDir = {}, tessel::DeviceFacts device = deviceFacts("iPhone"),
                         bool debug = false)
@@ -39,6 +46,7 @@ struct AppHarness {
         StartUpOptions options;
         options.settings = testSettings();
         options.ISDEBUG = debug;
+        answerInstallations(transport());
         app = startUp(harness.engine(), std::move(options));
         harness.advance(50);
     }
