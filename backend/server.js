@@ -16,16 +16,36 @@ const { RelayPushAdapter } = require('./lib/relayPushAdapter');
 const { fileMailAdapter } = require('./lib/mail');
 const { seedIfEmpty } = require('./lib/seed');
 const { transactions } = require('./lib/transactions');
+const matchSql = require('./lib/matchSql');
+const { sweepCountryTotals } = require('./cloud/rankings');
 const { queryGuard } = require('./lib/queryGuard');
 const { PushRelay } = require('./standins/pushRelay');
 const { facebookStandIn } = require('./standins/facebook');
 const { twitterStandIn } = require('./standins/twitter');
+const { OAuthState } = require('./lib/oauthState');
 const { pagesStandIn } = require('./standins/pages');
 const { registerCloud } = require('./cloud');
 const { plainPicture } = require('./cloud/users');
 
 function log(level, msg) {
   process.stdout.write(`${new Date().toISOString()} ${level} ${msg}\n`);
+}
+
+// Indexes, tables and functions, applied at every start under one lock: server processes
+// starting side by side would otherwise replace the same function at once.
+async function applyDefinitions(db, list) {
+  const client = await db.connect();
+  try {
+    await client.query('BEGIN');
+    await client.query('SELECT pg_advisory_xact_lock(72541801)');
+    for (const sql of list) await client.query(sql);
+    await client.query('COMMIT');
+  } catch (e) {
+    await client.query('ROLLBACK').catch(() => {});
+    throw e;
+  } finally {
+    client.release();
+  }
 }
 
 // How long a stop waits for open requests; scripts/backend waits a little longer.
@@ -43,6 +63,10 @@ async function main() {
   db.on('error', (e) => log('warn', `database pool: ${e.message}`));
   const relay = new PushRelay();
   const serverURL = `${settings.origin}/1`;
+  // Behind nginx (several processes) each process has a port of its own; the client's
+  // address stays serverPort. Cloud Code's own calls go straight to this process.
+  const listenPort = Number(process.env.WICKORA_LISTEN_PORT || settings.serverPort);
+  const ownURL = `http://${settings.serverHost}:${listenPort}/1`;
   const ctxLog = { warn: (m) => log('warn', m), info: (m) => log('info', m) };
   const ctx = { settings, db, relay, serverURL, Parse: null, log: ctxLog, tx: transactions(db, ctxLog) };
 
@@ -50,7 +74,7 @@ async function main() {
     appId: settings.applicationId,
     masterKey: settings.masterKey,
     restAPIKey: settings.restApiKey,
-    serverURL,
+    serverURL: ownURL,
     publicServerURL: serverURL,
     appName: 'Wickora',
     databaseURI: `postgres://${dbConfig.user}:${encodeURIComponent(pgPassword)}@${dbConfig.host}:${dbConfig.port}/${dbConfig.database}`,
@@ -81,7 +105,9 @@ async function main() {
     cloud: (Parse) => { ctx.Parse = Parse; registerCloud(ctx); },
   });
   await parse.start();
-  for (const sql of schema.SQL) await db.query(sql);
+  await applyDefinitions(db, [...schema.SQL, ...matchSql.SQL]);
+  const oauthState = new OAuthState(db);
+  await oauthState.start();
 
   const app = express();
   app.disable('x-powered-by');
@@ -99,7 +125,7 @@ async function main() {
   app.set('trust proxy', false);
   app.use('/push-relay', relay.router());
   app.use('/facebook', facebookStandIn(settings));
-  app.use('/twitter', twitterStandIn(settings));
+  app.use('/twitter', twitterStandIn(settings, oauthState));
   app.use(pagesStandIn(settings));
   // Healthy only once seeded, so "scripts/backend up" returns with a usable world.
   let ready = false;
@@ -117,9 +143,10 @@ async function main() {
   server.keepAliveTimeout = 65000;
   await new Promise((resolve, reject) => {
     server.once('error', reject);
-    server.listen(Number(settings.serverPort), settings.serverHost, resolve);
+    server.listen(listenPort, settings.serverHost, resolve);
   });
   await seedIfEmpty(ctx, path.join(__dirname, 'seed'));
+  const stopSweep = sweepCountryTotals(ctx);
   ready = true;
   log('info', `listening on ${settings.origin} (Parse Server at /1)`);
 
@@ -131,6 +158,7 @@ async function main() {
     log('info', `stopping: ${open.size} open requests`);
     open.forEach(closeAfterAnswer);
     relay.close();
+    stopSweep();
     server.close();
     server.closeIdleConnections();
     const deadline = Date.now() + DRAIN_MS;

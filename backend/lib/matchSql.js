@@ -1,0 +1,88 @@
+'use strict';
+// Server-side parts of the match rules: the deciding submission as one statement, and the
+// country totals, which deciding submissions add to through a queue of per-match amounts so
+// no decision waits on a country's row.
+const FOLD_LOCK = 72541803; // advisory lock key: one fold of the country queue at a time
+
+const SQL = [
+  `CREATE TABLE IF NOT EXISTS "CountryScoreDelta" (
+     "id" bigserial PRIMARY KEY, "countryName" text NOT NULL, "score" double precision NOT NULL)`,
+
+  // Stores one player's score under the match's row lock and, when both are in, decides the
+  // match and adds to both players' totals (rows taken by id) and the country queue.
+  // Answers the outcome: gone, repeat, taken, over, scored or decided (with the verdict).
+  `CREATE OR REPLACE FUNCTION wickora_submit_score(p_match text, p_key text, p_score double precision, p_agent_score double precision)
+   RETURNS TABLE (outcome text, verdict text) LANGUAGE plpgsql AS $fn$
+   DECLARE
+     m record;
+     own double precision;
+     s1 double precision;
+     s2 double precision;
+     st text;
+   BEGIN
+     SELECT "player1", "player2", "player1Score", "player2Score", "isCurrent" INTO m
+       FROM "Match" WHERE "objectId" = p_match FOR UPDATE;
+     IF NOT FOUND THEN RETURN QUERY SELECT 'gone'::text, NULL::text; RETURN; END IF;
+     own := CASE WHEN p_key = 'player1' THEN m."player1Score" ELSE m."player2Score" END;
+     IF own IS NOT NULL THEN
+       RETURN QUERY SELECT CASE WHEN own = p_score THEN 'repeat' ELSE 'taken' END::text, NULL::text; RETURN;
+     END IF;
+     IF m."isCurrent" = 'false' THEN RETURN QUERY SELECT 'over'::text, NULL::text; RETURN; END IF;
+     s1 := CASE WHEN p_key = 'player1' THEN p_score ELSE COALESCE(m."player1Score", p_agent_score) END;
+     s2 := CASE WHEN p_key = 'player2' THEN p_score ELSE COALESCE(m."player2Score", p_agent_score) END;
+     IF s1 IS NOT NULL AND s2 IS NOT NULL THEN
+       st := CASE WHEN s1 > s2 THEN 'player1' WHEN s2 > s1 THEN 'player2' ELSE 'tie' END;
+     END IF;
+     -- The invited player playing a challenge accepts it; a decided match waits for nobody.
+     UPDATE "Match" SET "player1Score" = s1, "player2Score" = s2, "gameStatus" = st,
+            "isCurrent" = CASE WHEN st IS NULL THEN "isCurrent" ELSE 'false' END,
+            "isWaiting" = CASE WHEN st IS NOT NULL OR p_key = 'player2' THEN false ELSE "isWaiting" END,
+            "turn" = CASE WHEN st IS NULL THEN (CASE WHEN p_key = 'player1' THEN 'player2' ELSE 'player1' END) END,
+            "updatedAt" = now()
+      WHERE "objectId" = p_match;
+     IF st IS NULL THEN RETURN QUERY SELECT 'scored'::text, NULL::text; RETURN; END IF;
+     -- Agents are left out of every ranking.
+     WITH sides AS (
+       SELECT u."objectId", btrim(COALESCE(u."countryName", '')) AS country, x.score,
+              CASE WHEN st = 'tie' THEN 0 WHEN st = x.side THEN 1 ELSE 0 END AS wins,
+              CASE WHEN st = 'tie' THEN 1 ELSE 0 END AS draws,
+              CASE WHEN st <> 'tie' AND st <> x.side THEN 1 ELSE 0 END AS losses
+         FROM (VALUES ('player1', m."player1", s1), ('player2', m."player2", s2)) AS x(side, id, score)
+         JOIN "_User" u ON u."objectId" = x.id
+        WHERE u."isAgent" IS NOT TRUE
+        ORDER BY u."objectId"
+          FOR UPDATE OF u),
+     totals AS (
+       UPDATE "_User" u SET "cumulativeScore" = COALESCE(u."cumulativeScore", 0) + s.score,
+              "gameStatus" = jsonb_build_object(
+                'wins', COALESCE((u."gameStatus"->>'wins')::int, 0) + s.wins,
+                'draws', COALESCE((u."gameStatus"->>'draws')::int, 0) + s.draws,
+                'losses', COALESCE((u."gameStatus"->>'losses')::int, 0) + s.losses),
+              "updatedAt" = now()
+         FROM sides s WHERE u."objectId" = s."objectId")
+     INSERT INTO "CountryScoreDelta" ("countryName", "score")
+       SELECT country, score FROM sides WHERE country <> '' AND country <> 'None';
+     RETURN QUERY SELECT 'decided'::text, st;
+   END
+   $fn$`,
+
+  // Moves every queued amount into CountryRank in one statement. Answers how many countries
+  // changed, or -1 when another fold runs (that fold looks again once it has finished).
+  `CREATE OR REPLACE FUNCTION wickora_fold_country_totals() RETURNS integer LANGUAGE plpgsql AS $fn$
+   DECLARE n integer;
+   BEGIN
+     IF NOT pg_try_advisory_xact_lock(${FOLD_LOCK}) THEN RETURN -1; END IF;
+     WITH taken AS (DELETE FROM "CountryScoreDelta" RETURNING "countryName", "score"),
+          sums AS (SELECT "countryName", sum("score") AS score FROM taken GROUP BY "countryName")
+     INSERT INTO "CountryRank" ("objectId", "countryName", "cumulativeScore", "createdAt", "updatedAt", "_rperm", "_wperm")
+       SELECT left(md5(random()::text || clock_timestamp()::text || "countryName"), 10), "countryName", score, now(), now(), '{*}', '{}'
+         FROM sums ORDER BY "countryName"
+     ON CONFLICT ("countryName") DO UPDATE
+       SET "cumulativeScore" = COALESCE("CountryRank"."cumulativeScore", 0) + EXCLUDED."cumulativeScore", "updatedAt" = now();
+     GET DIAGNOSTICS n = ROW_COUNT;
+     RETURN n;
+   END
+   $fn$`,
+];
+
+module.exports = { SQL };
