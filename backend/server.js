@@ -23,6 +23,7 @@ const { PushRelay } = require('./standins/pushRelay');
 const { facebookStandIn } = require('./standins/facebook');
 const { twitterStandIn } = require('./standins/twitter');
 const { OAuthState } = require('./lib/oauthState');
+const { SharedCacheAdapter } = require('./lib/sharedCache');
 const { pagesStandIn } = require('./standins/pages');
 const { registerCloud } = require('./cloud');
 const { plainPicture } = require('./cloud/users');
@@ -70,7 +71,10 @@ async function main() {
   const ctxLog = { warn: (m) => log('warn', m), info: (m) => log('info', m) };
   const ctx = { settings, db, relay, serverURL, Parse: null, log: ctxLog, tx: transactions(db, ctxLog) };
 
+  const cache = new SharedCacheAdapter(db, ctxLog);
+  await cache.start();
   const parse = new ParseServer({
+    cacheAdapter: cache,
     appId: settings.applicationId,
     masterKey: settings.masterKey,
     restAPIKey: settings.restApiKey,
@@ -159,6 +163,7 @@ async function main() {
     open.forEach(closeAfterAnswer);
     relay.close();
     stopSweep();
+    cache.stop();
     server.close();
     server.closeIdleConnections();
     const deadline = Date.now() + DRAIN_MS;

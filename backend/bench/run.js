@@ -58,9 +58,10 @@ async function acceptedMatch(a, b, category) {
   return m.objectId;
 }
 
-// Fresh accepted matches between players of different countries.
+// Fresh accepted matches between players of different countries. A batch holds each pair
+// once: a second challenge to a player with one pending is a reminder, not a match.
 function freshMatches(players, count) {
-  return inBatches(count, 25, async (i) => {
+  return inBatches(count, Math.floor(players.length / 2), async (i) => {
     const a = players[(2 * i) % players.length], b = players[(2 * i + 1) % players.length];
     return { id: await acceptedMatch(a, b, i % 2 ? 'IPL' : 'Questions'), a, b };
   });
@@ -69,7 +70,7 @@ function freshMatches(players, count) {
 // A player with `total` matches, all but RUNNING_IN_HISTORY of them finished.
 async function playerWithHistory(total, opponents) {
   const me = await newPlayer({ countryName: 'India' });
-  await inBatches(total, 25, async (i) => {
+  await inBatches(total, opponents.length, async (i) => {
     const them = opponents[i % opponents.length];
     const id = await acceptedMatch(me, them, 'Questions');
     if (i >= RUNNING_IN_HISTORY) {

@@ -286,4 +286,4 @@ function register(ctx) {
   });
 }
 
-module.exports = { register, loadMatch, myMatches, scoreCeiling, parseScore, SEARCH_SECONDS, WAIT_MARGIN_SECONDS };
+module.exports = { MY_MATCHES, register, loadMatch, myMatches, scoreCeiling, parseScore, SEARCH_SECONDS, WAIT_MARGIN_SECONDS };
