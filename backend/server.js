@@ -32,19 +32,15 @@ function log(level, msg) {
   process.stdout.write(`${new Date().toISOString()} ${level} ${msg}\n`);
 }
 
-// Indexes, tables and functions, applied at every start under one lock: server processes
-// starting side by side would otherwise replace the same function at once.
-async function applyDefinitions(db, list) {
+// Parse's schema, our indexes, tables and functions are set up at every start, one process at a
+// time: server processes starting side by side would otherwise change the same catalog rows.
+async function oneAtATime(db, fn) {
   const client = await db.connect();
   try {
-    await client.query('BEGIN');
-    await client.query('SELECT pg_advisory_xact_lock(72541801)');
-    for (const sql of list) await client.query(sql);
-    await client.query('COMMIT');
-  } catch (e) {
-    await client.query('ROLLBACK').catch(() => {});
-    throw e;
+    await client.query('SELECT pg_advisory_lock(72541801)');
+    return await fn(client);
   } finally {
+    await client.query('SELECT pg_advisory_unlock(72541801)').catch(() => {});
     client.release();
   }
 }
@@ -106,12 +102,17 @@ async function main() {
     masterKeyIps: ['127.0.0.1', '::1', '::ffff:127.0.0.1'],
     logLevel: process.env.WICKORA_LOG_LEVEL || 'warn',
     silent: !process.env.WICKORA_LOG_LEVEL,
+    // Success logs serialise every function's answer and trigger's object once more, even when
+    // nothing is written: made only when asked for.
+    ...(process.env.WICKORA_LOG_LEVEL ? {} : { logLevels: { cloudFunctionSuccess: 'silent', triggerAfter: 'silent', triggerBeforeSuccess: 'silent' } }),
     cloud: (Parse) => { ctx.Parse = Parse; registerCloud(ctx); },
   });
-  await parse.start();
-  await applyDefinitions(db, [...schema.SQL, ...matchSql.SQL]);
   const oauthState = new OAuthState(db);
-  await oauthState.start();
+  await oneAtATime(db, async (client) => {
+    await parse.start();
+    for (const sql of [...schema.SQL, ...matchSql.SQL]) await client.query(sql);
+    await oauthState.start();
+  });
 
   const app = express();
   app.disable('x-powered-by');

@@ -4,9 +4,11 @@
 // nginx on the same PostgreSQL, in one run. For each: the trivial function (ping), getMyMatches
 // of a player with 20 matches, and setMyScore on fresh accepted matches between 40 players of
 // 12 countries (every request a real first or deciding submission). Then, on one process,
-// getMyMatches of players with 10, 100 and 1,000 matches (all but five finished).
-// Prints req/s, median and p99 latency, each function's ratio to the trivial one and each
-// world's ratio to one process.
+// getMyMatches (numberOfRecords 5) of players with 10, 100 and 1,000 matches, all but five
+// finished, so every answer holds the same ten matches' worth and only the history differs.
+// Prints req/s, median and p99 latency, the CPU time the server processes and PostgreSQL spent
+// per request (steadier than req/s on a machine others use too), each function's ratio to the
+// trivial one and each world's ratio to one process.
 //   node bench/run.js            (BENCH_SECONDS per measurement, default 10; BENCH_SERVERS, default "1,2,4")
 // Leaves out: pushes to devices (the players have none), the questions being played, sign-in,
 // and the client; load generator, nginx, Node and PostgreSQL share this machine's cores.
@@ -43,11 +45,44 @@ async function inBatches(n, size, fn) {
   return out;
 }
 
+const world = process.env.WICKORA_WORLD_DIR;
+const TICKS_PER_MS = 100 / 1000; // USER_HZ
+
+function stat(pid) {
+  try {
+    const f = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const fields = f.slice(f.lastIndexOf(')') + 2).split(' ');
+    return { ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) };
+  } catch {
+    return null;
+  }
+}
+
+// CPU ticks so far of the world's server processes and of PostgreSQL (postmaster and backends).
+function cpuTicks() {
+  const servers = fs.readdirSync(world).filter((f) => /^server(-\d+)?\.pid$/.test(f)).map((f) => Number(fs.readFileSync(path.join(world, f), 'utf8')));
+  const postmaster = Number(fs.readFileSync(path.join(world, 'pg', 'postmaster.pid'), 'utf8').split('\n')[0]);
+  let node = 0, pg = 0;
+  for (const pid of servers) node += (stat(pid) || { ticks: 0 }).ticks;
+  for (const d of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    const s = stat(d);
+    if (s && (Number(d) === postmaster || s.ppid === postmaster)) pg += s.ticks;
+  }
+  return { node, pg };
+}
+
 function fire(title, opts) {
+  const before = cpuTicks();
   return new Promise((resolve, reject) => {
     autocannon({ url: `${settings.origin}${opts.path}`, connections: CONNECTIONS, method: 'POST', ...opts }, (err, r) => {
       if (err) return reject(err);
-      resolve({ title, rps: r.requests.average, p50: r.latency.p50, p99: r.latency.p99, bad: r.non2xx + r.errors });
+      const after = cpuTicks();
+      const perRequest = (k) => (after[k] - before[k]) / TICKS_PER_MS / Math.max(1, r.requests.total);
+      resolve({
+        title, rps: r.requests.average, p50: r.latency.p50, p99: r.latency.p99, bad: r.non2xx + r.errors,
+        nodeMs: perRequest('node'), pgMs: perRequest('pg'),
+      });
     });
   });
 }
@@ -119,25 +154,24 @@ async function main() {
     byServers.set(n, await measureWorld(players, reader));
     if (n === 1) {
       const opponents = players.slice(5, 15);
+      const owners = [];
+      for (const total of HISTORY) owners.push(await playerWithHistory(total, opponents));
       history = [];
-      for (const total of HISTORY) {
-        const p = await playerWithHistory(total, opponents);
-        const r = await fire(`getMyMatches, ${total} matches`, {
-          path: '/1/functions/getMyMatches', headers: headers(p.token), body: JSON.stringify({ numberOfRecords: 10 }), duration: SECONDS,
-        });
-        history.push(r);
+      for (const [i, p] of owners.entries()) {
+        history.push(await fire(`getMyMatches, ${HISTORY[i]} matches`, {
+          path: '/1/functions/getMyMatches', headers: headers(p.token), body: JSON.stringify({ numberOfRecords: RUNNING_IN_HISTORY }), duration: SECONDS,
+        }));
       }
     }
   }
   backend('down');
 
   console.log(`connections: ${CONNECTIONS}, ${SECONDS} s per measurement, ${os.cpus().length} cores`);
-  const w = [30, 8, 8, 8, 10, 8, 6];
-  console.log(row(['function', 'servers', 'req/s', 'p50 ms', 'p99 ms', '/trivial', 'bad'], w));
+  const w = [30, 8, 8, 8, 8, 9, 9, 9, 6];
+  const cells = (r, n, ratio) => [r.title, n, r.rps.toFixed(0), r.p50, r.p99, r.nodeMs.toFixed(2), r.pgMs.toFixed(2), ratio, r.bad];
+  console.log(row(['function', 'servers', 'req/s', 'p50 ms', 'p99 ms', 'node ms', 'pg ms', '/trivial', 'bad'], w));
   for (const [n, results] of byServers) {
-    for (const r of results) {
-      console.log(row([r.title, n, r.rps.toFixed(0), r.p50, r.p99, (r.rps / results[0].rps).toFixed(2), r.bad], w));
-    }
+    for (const r of results) console.log(row(cells(r, n, (r.rps / results[0].rps).toFixed(2)), w));
   }
   const one = byServers.get(1);
   if (one) {
@@ -147,7 +181,7 @@ async function main() {
     }
   }
   if (history) {
-    for (const r of history) console.log(row([r.title, 1, r.rps.toFixed(0), r.p50, r.p99, '', r.bad], w));
+    for (const r of history) console.log(row(cells(r, 1, ''), w));
     const first = history[0];
     console.log(`getMyMatches median, ${HISTORY[HISTORY.length - 1]} matches / ${HISTORY[0]}: ${(history[history.length - 1].p50 / first.p50).toFixed(2)}`);
   }
