@@ -2,7 +2,7 @@
 // Throughput and latency of Cloud functions measured from outside with autocannon (50
 // connections), on a fresh world of its own: one Parse Server process, then 2 and 4 behind
 // nginx on the same PostgreSQL, in one run. For each: the trivial function (ping), getMyMatches
-// of a player with 20 matches, and setMyScore on fresh accepted matches between 40 players of
+// of a player with 20 matches, and setMyScore on fresh accepted matches between 400 players of
 // 12 countries (every request a real first or deciding submission). Then, on one process,
 // getMyMatches (numberOfRecords 5) of players with 10, 100 and 1,000 matches, all but five
 // finished, so every answer holds the same ten matches' worth and only the history differs.
@@ -24,6 +24,8 @@ const SERVERS = (process.env.BENCH_SERVERS || '1,2,4').split(',').map(Number);
 const COUNTRIES = ['India', 'Pakistan', 'Australia', 'England', 'Sri Lanka', 'Bangladesh', 'New Zealand', 'South Africa',
   'Kenya', 'Ireland', 'Netherlands', 'Afghanistan'];
 const HISTORY = [10, 100, 1000];
+// Enough players that two submissions rarely wait on the same player's totals.
+const PLAYERS = 400;
 const RUNNING_IN_HISTORY = 5;
 
 const scriptDir = path.join(__dirname, '..', '..', 'scripts');
@@ -96,7 +98,7 @@ async function acceptedMatch(a, b, category) {
 // Fresh accepted matches between players of different countries. A batch holds each pair
 // once: a second challenge to a player with one pending is a reminder, not a match.
 function freshMatches(players, count) {
-  return inBatches(count, Math.floor(players.length / 2), async (i) => {
+  return inBatches(count, Math.min(50, Math.floor(players.length / 2)), async (i) => {
     const a = players[(2 * i) % players.length], b = players[(2 * i + 1) % players.length];
     return { id: await acceptedMatch(a, b, i % 2 ? 'IPL' : 'Questions'), a, b };
   });
@@ -148,7 +150,7 @@ async function main() {
     backend('down');
     backend('up', '--servers', String(n));
     if (!players) {
-      players = await inBatches(40, 20, (i) => newPlayer({ countryName: COUNTRIES[i % COUNTRIES.length] }));
+      players = await inBatches(PLAYERS, 25, (i) => newPlayer({ countryName: COUNTRIES[i % COUNTRIES.length] }));
       reader = await playerWithHistory(20, players.slice(1, 5));
     }
     byServers.set(n, await measureWorld(players, reader));
