@@ -121,7 +121,7 @@ async function submitScore(ctx, me, matchId, score) {
     case 'taken': throw v.refuse(Parse, 'Your score for this match has already been recorded.');
     case 'over': throw v.refuse(Parse, 'This match is already over.');
     case 'repeat': return { row, events: [] };
-    case 'decided': await rankings.foldCountryTotals(ctx); return { row, events: ['MatchCompleted'], other };
+    case 'decided': await rankings.foldCountryTotals(ctx, matchId); return { row, events: ['MatchCompleted'], other };
     default: return { row, events: ['MatchScore'], other };
   }
 }

@@ -1,12 +1,13 @@
 'use strict';
 // Server-side parts of the match rules: the deciding submission as one statement, and the
 // country totals, which deciding submissions add to through a queue of per-match amounts so
-// no decision waits on a country's row.
+// no decision waits on a country's row; one fold at a time moves the queue into CountryRank.
 const FOLD_LOCK = 72541803; // advisory lock key: one fold of the country queue at a time
 
 const SQL = [
   `CREATE TABLE IF NOT EXISTS "CountryScoreDelta" (
-     "id" bigserial PRIMARY KEY, "countryName" text NOT NULL, "score" double precision NOT NULL)`,
+     "id" bigserial PRIMARY KEY, "matchId" text NOT NULL, "countryName" text NOT NULL, "score" double precision NOT NULL)`,
+  'CREATE INDEX IF NOT EXISTS "CountryScoreDelta_matchId_idx" ON "CountryScoreDelta" ("matchId")',
 
   // Stores one player's score under the match's row lock and, when both are in, decides the
   // match and adds to both players' totals (rows taken by id) and the country queue.
@@ -60,17 +61,19 @@ const SQL = [
                 'losses', COALESCE((u."gameStatus"->>'losses')::int, 0) + s.losses),
               "updatedAt" = now()
          FROM sides s WHERE u."objectId" = s."objectId")
-     INSERT INTO "CountryScoreDelta" ("countryName", "score")
-       SELECT country, score FROM sides WHERE country <> '' AND country <> 'None';
+     INSERT INTO "CountryScoreDelta" ("matchId", "countryName", "score")
+       SELECT p_match, country, score FROM sides WHERE country <> '' AND country <> 'None';
      RETURN QUERY SELECT 'decided'::text, st;
    END
    $fn$`,
 
-  // Moves every queued amount into CountryRank in one statement. Answers how many countries
-  // changed, or -1 when another fold runs (that fold looks again once it has finished).
-  `CREATE OR REPLACE FUNCTION wickora_fold_country_totals() RETURNS integer LANGUAGE plpgsql AS $fn$
+  // Moves every queued amount into CountryRank in one statement. Given a match, answers 0 at
+  // once when that match's amounts are in already. Answers how many countries changed, or -1
+  // when another fold runs (the caller asks again in a moment).
+  `CREATE OR REPLACE FUNCTION wickora_fold_country_totals(p_match text) RETURNS integer LANGUAGE plpgsql AS $fn$
    DECLARE n integer;
    BEGIN
+     IF p_match IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "CountryScoreDelta" WHERE "matchId" = p_match) THEN RETURN 0; END IF;
      IF NOT pg_try_advisory_xact_lock(${FOLD_LOCK}) THEN RETURN -1; END IF;
      WITH taken AS (DELETE FROM "CountryScoreDelta" RETURNING "countryName", "score"),
           sums AS (SELECT "countryName", sum("score") AS score FROM taken GROUP BY "countryName")
