@@ -194,21 +194,21 @@ void MenuScene::onPanelRow(const std::string& id) {
 
 void MenuScene::togglePanel() {
     app_.SOUND.play("panelSwipeSound");
-    auto& runtime = app_.engine.runtime();
+    auto& transitions = app_.engine.transitions();
     panelOpen_ = !panelOpen_;
-    runtime.cancelTransitions(*content_);
+    transitions.cancel(*content_);
     if (panelOpen_) {
         panel_->setVisible(true);
         panelCover_->setAlpha(0.2);
         panelCover_->setHitTestable(true);
-        runtime.to(content_->shared(),
+        transitions.to(content_->shared(),
                    tessel::TweenSpec{.timeMs = kPanelSlideMs, .easing = tessel::easing::outExpo, .x = kPanelWidth});
         return;
     }
     panelCover_->setAlpha(0);
     panelCover_->setHitTestable(false);
     std::weak_ptr<tessel::DisplayObject> panel = panel_->weak();
-    runtime.to(content_->shared(), tessel::TweenSpec{.timeMs = kPanelSlideMs,
+    transitions.to(content_->shared(), tessel::TweenSpec{.timeMs = kPanelSlideMs,
                                                      .easing = tessel::easing::outExpo,
                                                      .x = 0,
                                                      .onComplete = [this, panel] {

@@ -22,9 +22,9 @@ void Splash::show(const tessel::SceneEvent& event) {
     logo.setPosition(app_._w, kHalfHeight * 0.4);
     logo.setAlpha(0);
 
-    auto& runtime = app_.engine.runtime();
+    auto& transitions = app_.engine.transitions();
     std::weak_ptr<tessel::DisplayObject> logoRef = logo.weak();
-    runtime.to(half.shared(),
+    transitions.to(half.shared(),
                tessel::TweenSpec{.timeMs = kSlideMs,
                                  .delayMs = kSlideDelayMs,
                                  .easing = tessel::easing::outCubic,
@@ -32,7 +32,7 @@ void Splash::show(const tessel::SceneEvent& event) {
                                  .onComplete = [this, logoRef] {
                                      auto l = logoRef.lock();
                                      if (!l) return;
-                                     app_.engine.runtime().to(
+                                     app_.engine.transitions().to(
                                          l, tessel::TweenSpec{.timeMs = kLogoFadeMs,
                                                               .easing = tessel::easing::inSine,
                                                               .alpha = 1,

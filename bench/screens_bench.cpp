@@ -24,7 +24,7 @@
 #include "QuestionScreen.h"
 #include "config.h"
 #include "main.h"
-#include "platform/headless/HeadlessHarness.h"
+#include "support/HeadlessHarness.h"
 #include "render/Renderer.h"
 #include "utilities/RandomFindingAnimation.h"
 

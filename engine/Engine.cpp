@@ -35,7 +35,13 @@ ContentArea contentAreaFor(double contentWidth, const DeviceFacts& device) {
 }  // namespace
 
 Engine::Engine(Clock& clock, EngineConfig config, PlatformFactory platform)
-    : runtime_(clock), device_(config.device) {
+    : runtime_(clock), device_(config.device), appName_(config.appName) {
+    // A suspended app is held as a phone holds it: its timers and transitions stand still. This
+    // listener comes first, so the app's own listeners already find app time held.
+    suspendListener_ = events_.system.connect([this](const SystemEvent& e) {
+        if (e.type == SystemEvent::Type::ApplicationSuspend) runtime_.suspend();
+        if (e.type == SystemEvent::Type::ApplicationResume) runtime_.resume();
+    });
     if (config.dataDir.empty()) throw std::invalid_argument("the engine needs a data directory");
     dirs_.resource = config.resourceDir;
     dirs_.documents = makeDir(config.dataDir / "documents", false);
@@ -51,7 +57,7 @@ Engine::Engine(Clock& clock, EngineConfig config, PlatformFactory platform)
     // platform that draws has begun loading them while it came up (its renderer does).
     const FontSetupResult fonts = configureFonts(config.resourceDir);
     if (!fonts.ok) log("fonts: " + fonts.message);
-    scenes_ = std::make_unique<SceneManager>(*this);
+    scenes_ = std::make_unique<SceneManager>(runtime_, *stage_);
 }
 
 Engine::~Engine() {

@@ -9,7 +9,7 @@
 #include "core/Runtime.h"
 #include "display/Stage.h"
 #include "net/Http.h"
-#include "platform/Platform.h"
+#include "Platform.h"
 #include "scene/SceneManager.h"
 #include "services/Services.h"
 #include "storage/KeyValueStore.h"
@@ -17,6 +17,7 @@
 namespace tessel {
 
 struct EngineConfig {
+    std::string appName = "App";  // shown where the system names the app (window title, keyring)
     DeviceFacts device;
     double contentWidth = 320;   // the app decides its content width; height follows the aspect
     std::filesystem::path resourceDir;  // the folder that holds "assets/"
@@ -33,10 +34,12 @@ public:
 
     Runtime& runtime() { return runtime_; }
     const DeviceFacts& device() const { return device_; }
+    const std::string& appName() const { return appName_; }
     const Directories& directories() const { return dirs_; }
     // Owner-only folder for the file credential store (never inside documents).
     const std::filesystem::path& privateDirectory() const { return privateDir_; }
     Stage& stage() { return *stage_; }
+    Transitions& transitions() { return stage_->transitions(); }
     Network& network() { return *network_; }
     SceneManager& scenes() { return *scenes_; }
     Platform& platform() { return *platform_; }
@@ -54,11 +57,13 @@ private:
     // Declared in creation order.
     Runtime runtime_;
     DeviceFacts device_;
+    std::string appName_;
     Directories dirs_;
     std::filesystem::path privateDir_;
     std::unique_ptr<Stage> stage_;
     std::unique_ptr<Network> network_;
     AppEvents events_;
+    ListenerId suspendListener_ = 0;
     std::map<std::string, std::unique_ptr<KeyValueStore>> stores_;
     std::unique_ptr<Platform> platform_;
     std::unique_ptr<SceneManager> scenes_;

@@ -146,8 +146,15 @@ private:
     Engine& engine_;
 };
 
-struct DemoInstance {
-    Engine& engine;
+struct RunningDemo final : RunningApp {
+    void addCommands(Driver& driver) override {
+        // An app's own command made of built-in ones.
+        driver.addCommand("greet", [](Driver& d, const ScriptLine& line) {
+            if (line.args.size() != 1) return StepResult::fail("usage: greet \"NAME\"");
+            if (auto r = d.execute("type name " + quoteArg(line.args[0])); !r.ok) return r;
+            return d.execute("return name");
+        });
+    }
 };
 
 }  // namespace
@@ -155,19 +162,12 @@ struct DemoInstance {
 SimApp demoApp() {
     SimApp app;
     app.name = "demo";
-    app.launch = [](Engine& engine, const nlohmann::json&) -> std::shared_ptr<void> {
+    app.displayName = "Tessel demo";
+    app.launch = [](Engine& engine, const nlohmann::json&) -> std::unique_ptr<RunningApp> {
         engine.scenes().registerScene("DemoMenu", [&engine] { return std::make_unique<DemoMenu>(engine); });
         engine.scenes().registerScene("DemoSecond", [&engine] { return std::make_unique<DemoSecond>(engine); });
         engine.scenes().gotoScene("DemoMenu");
-        return std::make_shared<DemoInstance>(DemoInstance{engine});
-    };
-    app.addCommands = [](Driver& driver, void*) {
-        // An app's own command made of built-in ones.
-        driver.addCommand("greet", [](Driver& d, const ScriptLine& line) {
-            if (line.args.size() != 1) return StepResult::fail("usage: greet \"NAME\"");
-            if (auto r = d.execute("type name " + quoteArg(line.args[0])); !r.ok) return r;
-            return d.execute("return name");
-        });
+        return std::make_unique<RunningDemo>();
     };
     app.contentWidth = [](const DeviceFacts&) { return 320.0; };
     return app;

@@ -4,8 +4,8 @@
 #include <iostream>
 #include <thread>
 
+#include "automation/Driver.h"
 #include "platform/headless/HeadlessCommands.h"
-#include "platform/headless/HeadlessHarness.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "SimSession.h"
 
@@ -58,8 +58,8 @@ int runHeadless(const SimOptions& options, const SimApp& app, const nlohmann::js
         driver.setOutputDir(options.outputDir);
         headless::addHeadlessCommands(driver, platform);
 
-        std::shared_ptr<void> instance = app.launch(engine, settings);
-        if (app.addCommands) app.addCommands(driver, instance.get());
+        std::unique_ptr<RunningApp> instance = app.launch(engine, settings);
+        instance->addCommands(driver);
         pump(Runtime::kFrameMs * 2);  // let the first scene come up
 
         int status = 0;

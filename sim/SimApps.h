@@ -1,6 +1,6 @@
 #pragma once
-// The applications wickora-sim can run. Each one registers a launcher (builds the app on an engine
-// that already has its platform) and, optionally, its own script commands.
+// The applications wickora-sim can run. Each one registers a launcher that builds the app on an
+// engine that already has its platform; the running app may add its own script commands.
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,16 +9,23 @@
 #include <nlohmann/json.hpp>
 
 #include "Engine.h"
-#include "platform/headless/Driver.h"
+#include "automation/Driver.h"
 
 namespace sim {
 
+// One running app; destroying it ends the app.
+class RunningApp {
+public:
+    virtual ~RunningApp() = default;
+    // Adds the app's own commands (e.g. `login "USER" "PASS"`).
+    virtual void addCommands(tessel::Driver& driver) { (void)driver; }
+};
+
 struct SimApp {
-    std::string name;
-    // Starts the app; the returned object keeps it alive for the run. settings: the settings file.
-    std::function<std::shared_ptr<void>(tessel::Engine&, const nlohmann::json& settings)> launch;
-    // Adds the app's own commands (e.g. `login "USER" "PASS"`); may be empty.
-    std::function<void(tessel::Driver&, void* appInstance)> addCommands;
+    std::string name;         // as the command line chooses it
+    std::string displayName;  // as the system shows it (window title, keyring)
+    // Starts the app for the run. settings: the settings file.
+    std::function<std::unique_ptr<RunningApp>(tessel::Engine&, const nlohmann::json& settings)> launch;
     // The content width the app lays out in for a device (default 320).
     std::function<double(const tessel::DeviceFacts&)> contentWidth;
 };

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "platform/headless/HeadlessHarness.h"
+#include "storage/Directories.h"
 
 namespace sim {
 
@@ -14,6 +14,7 @@ std::string setting(const nlohmann::json& settings, const char* key) {
 tessel::EngineConfig engineConfig(const SimOptions& options, const SimApp& app,
                                   const std::filesystem::path& resourceDir, const std::filesystem::path& dataDir) {
     tessel::EngineConfig config;
+    config.appName = app.displayName;
     config.device = options.device;
     config.contentWidth = app.contentWidth ? app.contentWidth(options.device) : 320;
     config.resourceDir = resourceDir;
@@ -26,7 +27,7 @@ int runSession(const std::filesystem::path& dataDir, const std::function<int(con
     const bool throwaway = folder.empty();
     int status = 2;
     try {
-        if (throwaway) folder = tessel::headless::makeTemporaryDirectory("wickora-sim");
+        if (throwaway) folder = tessel::makeTemporaryDirectory("wickora-sim");
         status = body(folder);
     } catch (const std::exception& e) {
         std::cerr << "wickora-sim: " << e.what() << '\n';

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "platform/gtk/GtkPlatform.h"
-#include "platform/headless/Driver.h"
+#include "automation/Driver.h"
 #include "SimSession.h"
 
 namespace sim {
@@ -48,8 +48,8 @@ int runWindowed(const SimOptions& options, const SimApp& app, const nlohmann::js
 
         Driver driver(engine, platform, [&platform](double ms) { platform.pump(ms); });
         driver.setOutputDir(options.outputDir);
-        std::shared_ptr<void> instance = app.launch(engine, settings);
-        if (app.addCommands) app.addCommands(driver, instance.get());
+        std::unique_ptr<RunningApp> instance = app.launch(engine, settings);
+        instance->addCommands(driver);
         platform.pump(Runtime::kFrameMs * 2);  // let the first scene come up
 
         const int status = scripted ? (driver.runFile(options.script) ? 0 : 1) : platform.run();

@@ -28,8 +28,8 @@ void Counter::step() {
 }
 
 void Counter::popIn(bool last) {
-    auto& runtime = app_.engine.runtime();
-    runtime.cancelTransitions(*display_);
+    auto& transitions = app_.engine.transitions();
+    transitions.cancel(*display_);
     display_->setAlpha(1);
     auto target = display_->shared<tessel::DisplayObject>();
     tessel::TweenSpec grow;
@@ -50,9 +50,9 @@ void Counter::popIn(bool last) {
                 if (options_.onComplete) options_.onComplete();
             };
         }
-        app_.engine.runtime().to(display_->shared<tessel::DisplayObject>(), fade);
+        app_.engine.transitions().to(display_->shared<tessel::DisplayObject>(), fade);
     };
-    runtime.to(target, grow);
+    transitions.to(target, grow);
 }
 
 }  // namespace wickora

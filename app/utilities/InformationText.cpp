@@ -41,7 +41,7 @@ void InformationText::fadeTo(double alpha, double timeMs) {
     tessel::TweenSpec tweenSpec;
     tweenSpec.timeMs = timeMs;
     tweenSpec.alpha = alpha;
-    fade_ = app_.engine.runtime().to(shared(), tweenSpec);
+    fade_ = app_.engine.transitions().to(shared(), tweenSpec);
 }
 
 void InformationText::show(double timeMs) { fadeTo(1, timeMs); }

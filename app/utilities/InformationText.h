@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/Transition.h"
+#include "display/Transition.h"
 #include "display/Group.h"
 #include "display/Text.h"
 

@@ -66,11 +66,11 @@ void OpponentPhoto::start() {
 }
 
 void OpponentPhoto::turnOnce() {
-    auto& runtime = app_.engine.runtime();
+    auto& transitions = app_.engine.transitions();
     holder_->setRotation(0);
     magnifier_->setRotation(0);
-    runtime.to(magnifier_->shared<tessel::DisplayObject>(), tessel::TweenSpec{.timeMs = kTurnMs, .rotation = -360});
-    runtime.to(holder_->shared<tessel::DisplayObject>(),
+    transitions.to(magnifier_->shared<tessel::DisplayObject>(), tessel::TweenSpec{.timeMs = kTurnMs, .rotation = -360});
+    transitions.to(holder_->shared<tessel::DisplayObject>(),
                tessel::TweenSpec{.timeMs = kTurnMs, .rotation = 360, .onComplete = [this] {
                                      if (circling_) turnOnce();
                                  }});
@@ -79,18 +79,18 @@ void OpponentPhoto::turnOnce() {
 void OpponentPhoto::stop() {
     circling_ = false;
     placeholder_->setVisible(false);
-    auto& runtime = app_.engine.runtime();
-    runtime.cancelTransitions(*holder_);
-    runtime.cancelTransitions(*magnifier_);
+    auto& transitions = app_.engine.transitions();
+    transitions.cancel(*holder_);
+    transitions.cancel(*magnifier_);
     holder_->setRotation(0);
     magnifier_->setRotation(0);
 }
 
 void OpponentPhoto::hide(std::function<void()> onDone) {
     placeholder_->setVisible(false);
-    auto& runtime = app_.engine.runtime();
-    runtime.to(magnifier_->shared<tessel::DisplayObject>(), tessel::TweenSpec{.timeMs = kFadeMs, .alpha = 0});
-    runtime.to(holder_->shared<tessel::DisplayObject>(),
+    auto& transitions = app_.engine.transitions();
+    transitions.to(magnifier_->shared<tessel::DisplayObject>(), tessel::TweenSpec{.timeMs = kFadeMs, .alpha = 0});
+    transitions.to(holder_->shared<tessel::DisplayObject>(),
                tessel::TweenSpec{.timeMs = kFadeMs, .alpha = 0, .onComplete = [onDone = std::move(onDone)] {
                                      if (onDone) onDone();
                                  }});
@@ -117,7 +117,7 @@ void OpponentPhoto::update(const Json& match) {
                                           tessel::BaseDir::Resource, 38, 38);
     flag.setAnchor(0, 0);
     flag.setPosition(kTextX, 0);
-    app_.engine.runtime().to(group.shared<tessel::DisplayObject>(), tessel::TweenSpec{.timeMs = kFadeMs, .alpha = 1});
+    app_.engine.transitions().to(group.shared<tessel::DisplayObject>(), tessel::TweenSpec{.timeMs = kFadeMs, .alpha = 1});
 }
 
 }  // namespace wickora

@@ -329,13 +329,13 @@ void RandomFindingAnimation::show(std::function<void()> onDone) {
     isFindingAnimPlaying = true;
     setVisible(true);
     cover_->setVisible(true);
-    auto& runtime = app_.engine.runtime();
-    runtime.cancelTransitions(*upperDoor_);
-    runtime.cancelTransitions(*lowerDoor_);
-    runtime.to(upperDoor_->shared<tessel::DisplayObject>(),
+    auto& transitions = app_.engine.transitions();
+    transitions.cancel(*upperDoor_);
+    transitions.cancel(*lowerDoor_);
+    transitions.to(upperDoor_->shared<tessel::DisplayObject>(),
                tessel::TweenSpec{.timeMs = kDoorMs, .easing = tessel::easing::outCirc, .y = upperClosedY_});
     auto self = weak<RandomFindingAnimation>();
-    runtime.to(lowerDoor_->shared<tessel::DisplayObject>(),
+    transitions.to(lowerDoor_->shared<tessel::DisplayObject>(),
                tessel::TweenSpec{.timeMs = kDoorMs, .easing = tessel::easing::outCirc, .y = lowerClosedY_,
                                  .onComplete = [self, onDone = std::move(onDone)] {
                                      auto overlay = self.lock();
@@ -354,13 +354,13 @@ void RandomFindingAnimation::hide(std::function<void()> onDone) {
     opponentCard_->text().setVisible(false);
     playerCard_->setVisible(false);
     cover_->setVisible(false);
-    auto& runtime = app_.engine.runtime();
-    runtime.cancelTransitions(*upperDoor_);
-    runtime.cancelTransitions(*lowerDoor_);
-    runtime.to(upperDoor_->shared<tessel::DisplayObject>(),
+    auto& transitions = app_.engine.transitions();
+    transitions.cancel(*upperDoor_);
+    transitions.cancel(*lowerDoor_);
+    transitions.to(upperDoor_->shared<tessel::DisplayObject>(),
                tessel::TweenSpec{.timeMs = kDoorMs, .easing = tessel::easing::outCirc, .y = upperRestY_});
     auto self = weak<RandomFindingAnimation>();
-    runtime.to(lowerDoor_->shared<tessel::DisplayObject>(),
+    transitions.to(lowerDoor_->shared<tessel::DisplayObject>(),
                tessel::TweenSpec{.timeMs = kDoorMs, .easing = tessel::easing::outCirc, .y = lowerRestY_,
                                  .onComplete = [self, onDone = std::move(onDone)] {
                                      auto overlay = self.lock();

@@ -18,6 +18,7 @@
 #include "Engine.h"
 #include "core/Signal.h"
 #include "storage/Directories.h"
+#include "utilities/OfflineText.h"
 
 namespace wickora {
 
@@ -85,8 +86,7 @@ public:
     static constexpr const char* MP4 = "video/mp4";
 
     // Texts of the client.
-    static constexpr const char* kOfflineMessage =
-        "oh, It seams that internet connection is offline, please connect inernet and try again.";
+    static constexpr const char* kOfflineMessage = kOfflineText;
     static constexpr const char* kEmailTakenMessage =
         "Your provided email address is already in use. Please sign in with it or use another valid email address.";
     static constexpr const char* kUsernameTakenMessage = "Provided username is already taken, please try again.";

@@ -16,6 +16,7 @@
 #include "Engine.h"
 #include "display/Shapes.h"
 #include "display/Text.h"
+#include "utilities/OfflineText.h"
 #include "utilities/FacebookHandler.h"
 #include "utilities/TwitterHandler.h"
 
@@ -99,8 +100,7 @@ struct CopyFileOptions {
 class Utilities {
 public:
     static constexpr int scoresPerQuestion = 10;
-    static constexpr const char* kOfflineMessage =
-        "oh, It seams that internet connection is offline, please connect inernet and try again.";
+    static constexpr const char* kOfflineMessage = kOfflineText;
 
     // Opens the store "data" and creates the Facebook and Twitter handlers.
     explicit Utilities(App& app);

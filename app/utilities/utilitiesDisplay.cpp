@@ -154,7 +154,7 @@ void Panel::slide(double x, double y, tessel::easing::Fn easing, const char* end
         owner->completeState_ = state;
         if (owner->options_.onComplete) owner->options_.onComplete();
     };
-    app_.engine.runtime().to(panel, tweenSpec);
+    app_.engine.transitions().to(panel, tweenSpec);
 }
 
 void Panel::show() {

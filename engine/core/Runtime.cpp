@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "core/RuntimeState.h"
-#include "display/DisplayObject.h"
 
 namespace tessel {
 
@@ -20,59 +19,10 @@ struct Deferred {
     std::weak_ptr<void> owner;
 };
 
-double readProp(const DisplayObject& o, TweenProp p) {
-    switch (p) {
-        case TweenProp::X: return o.x();
-        case TweenProp::Y: return o.y();
-        case TweenProp::XScale: return o.xScale();
-        case TweenProp::YScale: return o.yScale();
-        case TweenProp::Rotation: return o.rotation();
-        case TweenProp::Alpha: return o.alpha();
-        case TweenProp::Width: return o.width();
-        case TweenProp::Height: return o.height();
-    }
-    return 0;
-}
-
-void writeProps(DisplayObject& o, const std::vector<TransitionState::Prop>& props, double k) {
-    std::optional<double> w, h;
-    for (auto& p : props) {
-        double v = p.from + (p.to - p.from) * k;
-        switch (p.which) {
-            case TweenProp::X: o.setX(v); break;
-            case TweenProp::Y: o.setY(v); break;
-            case TweenProp::XScale: o.setXScale(v); break;
-            case TweenProp::YScale: o.setYScale(v); break;
-            case TweenProp::Rotation: o.setRotation(v); break;
-            case TweenProp::Alpha: o.setAlpha(v); break;
-            case TweenProp::Width: w = v; break;
-            case TweenProp::Height: h = v; break;
-        }
-    }
-    if (w || h) o.setSize(w.value_or(o.width()), h.value_or(o.height()));
-}
-
-std::vector<std::pair<TweenProp, double>> requestedProps(const TweenSpec& s) {
-    std::vector<std::pair<TweenProp, double>> out;
-    auto add = [&](TweenProp p, const std::optional<double>& v) {
-        if (v) out.emplace_back(p, *v);
-    };
-    add(TweenProp::X, s.x);
-    add(TweenProp::Y, s.y);
-    add(TweenProp::XScale, s.xScale);
-    add(TweenProp::YScale, s.yScale);
-    add(TweenProp::Rotation, s.rotation);
-    add(TweenProp::Alpha, s.alpha);
-    add(TweenProp::Width, s.width);
-    add(TweenProp::Height, s.height);
-    return out;
-}
-
 }  // namespace
 
 struct Runtime::Impl {
     std::vector<std::shared_ptr<TimerState>> timers;
-    std::vector<std::shared_ptr<TransitionState>> tweens;
     std::deque<Deferred> deferred;
     Signal<double> frame;
     std::vector<Pollable*> pollables;
@@ -87,13 +37,37 @@ TimerHandle Runtime::after(double delayMs, TimerCallback fn, const Lifetime* own
     return every(delayMs, 1, std::move(fn), owner);
 }
 
+double TimerState::now() const { return wallClock ? runtime->nowMs() : runtime->appTimeMs(); }
+
+double Runtime::appTimeMs() const {
+    return (isSuspended() ? suspendedAtMs_ : nowMs()) - suspendedTotalMs_;
+}
+
+void Runtime::suspend() {
+    if (!isSuspended()) suspendedAtMs_ = nowMs();
+}
+
+void Runtime::resume() {
+    if (!isSuspended()) return;
+    suspendedTotalMs_ += nowMs() - suspendedAtMs_;
+    suspendedAtMs_ = -1;
+}
+
+TimerHandle Runtime::afterOnWallClock(double delayMs, TimerCallback fn, const Lifetime* owner) {
+    TimerHandle handle = after(delayMs, std::move(fn), owner);
+    auto& s = impl_->timers.back();
+    s->wallClock = true;
+    s->dueMs = nowMs() + s->delayMs;
+    return handle;
+}
+
 TimerHandle Runtime::every(double delayMs, int iterations, TimerCallback fn, const Lifetime* owner) {
     auto s = std::make_shared<TimerState>();
     s->fn = std::move(fn);
-    s->clock = &clock_;
+    s->runtime = this;
     s->delayMs = std::max(0.0, delayMs);
     s->iterations = std::max(0, iterations);
-    s->dueMs = nowMs() + s->delayMs;
+    s->dueMs = appTimeMs() + s->delayMs;
     s->seq = ++impl_->lastSeq;
     if (owner) {
         s->bound = true;
@@ -101,47 +75,6 @@ TimerHandle Runtime::every(double delayMs, int iterations, TimerCallback fn, con
     }
     impl_->timers.push_back(s);
     return TimerHandle(s);
-}
-
-namespace {
-TransitionHandle startTween(Runtime& rt, std::vector<std::shared_ptr<TransitionState>>& list,
-                            const std::shared_ptr<DisplayObject>& target, TweenSpec tweenSpec, bool reverse) {
-    auto s = std::make_shared<TransitionState>();
-    s->runtime = &rt;
-    s->target = target;
-    s->rawTarget = target.get();
-    s->reverse = reverse;
-    s->createdMs = rt.nowMs();
-    auto props = requestedProps(tweenSpec);
-    s->tweenSpec = std::move(tweenSpec);
-    if (!target) {
-        s->done = true;
-        return TransitionHandle(s);
-    }
-    for (auto& [p, v] : props) s->props.push_back({p, v, v});
-    if (reverse) {
-        // Jump to the given values now and tween back to where the object was.
-        for (auto& p : s->props) p.to = readProp(*target, p.which);
-        writeProps(*target, s->props, 0);
-    }
-    list.push_back(s);
-    return TransitionHandle(s);
-}
-}  // namespace
-
-TransitionHandle Runtime::to(const std::shared_ptr<DisplayObject>& target, TweenSpec tweenSpec) {
-    return startTween(*this, impl_->tweens, target, std::move(tweenSpec), false);
-}
-
-TransitionHandle Runtime::from(const std::shared_ptr<DisplayObject>& target, TweenSpec tweenSpec) {
-    return startTween(*this, impl_->tweens, target, std::move(tweenSpec), true);
-}
-
-void Runtime::cancelTransitions(const DisplayObject& target) {
-    auto snapshot = impl_->tweens;
-    for (auto& s : snapshot) {
-        if (s->rawTarget == &target && !s->done) TransitionHandle(s).cancel();
-    }
 }
 
 void Runtime::defer(std::function<void()> fn, const Lifetime* owner) {
@@ -191,58 +124,32 @@ bool Runtime::step() {
 
     // Due timers in time order. Timers created during this pass wait for the next step, and a
     // zero-delay repeating timer fires at most once per step, so the pass always ends.
-    double now = nowMs();
+    const double now = nowMs();
+    const double appNow = appTimeMs();
     std::uint64_t seqLimit = impl_->lastSeq;
     std::vector<const TimerState*> firedZeroDelay;
+    auto overdue = [&](const TimerState& t) { return (t.wallClock ? now : appNow) - t.dueMs; };
     for (;;) {
         std::shared_ptr<TimerState> next;
         for (auto& t : impl_->timers) {
-            if (t->done || t->paused || t->ownerGone() || t->seq > seqLimit || t->dueMs > now) continue;
+            if (t->done || t->paused || t->ownerGone() || t->seq > seqLimit || t->dueMs > t->now()) continue;
             if (t->delayMs <= 0 &&
                 std::find(firedZeroDelay.begin(), firedZeroDelay.end(), t.get()) != firedZeroDelay.end())
                 continue;
-            if (!next || t->dueMs < next->dueMs || (t->dueMs == next->dueMs && t->seq < next->seq)) next = t;
+            // App and wall-clock timers compare by how long they are overdue.
+            if (!next || overdue(*t) > overdue(*next) || (overdue(*t) == overdue(*next) && t->seq < next->seq))
+                next = t;
         }
         if (!next) break;
         ++next->count;
         if (next->iterations > 0 && next->count >= next->iterations) next->done = true;
         next->dueMs += next->delayMs;
         if (next->delayMs <= 0) firedZeroDelay.push_back(next.get());
-        TimerEvent ev{next->count, now};
+        TimerEvent ev{next->count, next->wallClock ? now : appNow};
         auto fn = next->fn;  // the callback may cancel its own timer
         runGuarded("timer", [&] { fn(ev); });
     }
     std::erase_if(impl_->timers, [](const auto& t) { return t->done || t->ownerGone(); });
-
-    // Tweens.
-    auto tweens = impl_->tweens;
-    for (auto& s : tweens) {
-        if (s->done) continue;
-        auto target = s->target.lock();
-        if (!target) {
-            s->done = true;
-            continue;
-        }
-        if (s->paused) continue;
-        if (!s->started) {
-            if (now < s->createdMs + s->tweenSpec.delayMs) continue;
-            s->started = true;
-            s->startMs = s->createdMs + s->tweenSpec.delayMs;
-            if (!s->reverse)
-                for (auto& p : s->props) p.from = readProp(*target, p.which);
-        }
-        double t = s->tweenSpec.timeMs <= 0 ? 1 : std::clamp((now - s->startMs) / s->tweenSpec.timeMs, 0.0, 1.0);
-        double k = t >= 1 ? 1 : (s->tweenSpec.easing ? s->tweenSpec.easing(t) : t);
-        writeProps(*target, s->props, k);
-        if (t >= 1) {
-            s->done = true;
-            if (s->tweenSpec.onComplete) {
-                auto done = std::move(s->tweenSpec.onComplete);
-                runGuarded("transition", done);
-            }
-        }
-    }
-    std::erase_if(impl_->tweens, [](const auto& s) { return s->done; });
 
     double dt = impl_->lastFrameMs < 0 ? kFrameMs : now - impl_->lastFrameMs;
     impl_->lastFrameMs = now;

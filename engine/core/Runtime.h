@@ -1,6 +1,9 @@
 #pragma once
-// The one event thread. Everything the app sees — frames, timers, tweens, network completions,
-// platform events and deferred calls — is delivered from step(), one after another.
+// The one event thread. Everything the app sees — frames, timers, network completions, platform
+// events and deferred calls — is delivered from step(), one after another.
+//
+// The app's timers run on app time, which stands still while the app is suspended (as a phone
+// holds a backgrounded app); only what is timed by the wall clock uses afterOnWallClock.
 //
 // A completion is never called from inside the call that started it: work that finishes at once
 // is deferred to the next step. An exception escaping any callback is reported through
@@ -14,11 +17,8 @@
 #include "core/Lifetime.h"
 #include "core/Signal.h"
 #include "core/Timer.h"
-#include "core/Transition.h"
 
 namespace tessel {
-
-class DisplayObject;
 
 struct UnhandledError {
     std::string message;  // what() of the exception, or a description
@@ -49,14 +49,20 @@ public:
     double nowMs() const { return clock_.nowMs(); }
     static constexpr double kFrameMs = 1000.0 / 60.0;
 
-    // Timers. `owner`, when given, ends the timer with it.
+    // Milliseconds of the clock that passed while the app was not suspended.
+    double appTimeMs() const;
+    // Holds app time (and with it every app timer and transition) until resume(). Platform work,
+    // network polling, deferred calls and wall-clock timers go on.
+    void suspend();
+    void resume();
+    bool isSuspended() const { return suspendedAtMs_ >= 0; }
+
+    // App timers, on app time. `owner`, when given, ends the timer with it.
     TimerHandle after(double delayMs, TimerCallback fn, const Lifetime* owner = nullptr);
     TimerHandle every(double delayMs, int iterations, TimerCallback fn, const Lifetime* owner = nullptr);
-
-    // Tweens of a display object's properties towards (to) or from (from) the given values.
-    TransitionHandle to(const std::shared_ptr<DisplayObject>& target, TweenSpec tweenSpec);
-    TransitionHandle from(const std::shared_ptr<DisplayObject>& target, TweenSpec tweenSpec);
-    void cancelTransitions(const DisplayObject& target);
+    // A one-shot timer on the clock itself, running on while the app is suspended (platform
+    // services: local notifications, push polling, the simulator's own chrome).
+    TimerHandle afterOnWallClock(double delayMs, TimerCallback fn, const Lifetime* owner = nullptr);
 
     // Runs fn on the next step, unless owner (when given) has ended by then.
     void defer(std::function<void()> fn, const Lifetime* owner = nullptr);
@@ -68,7 +74,7 @@ public:
     void addPollable(Pollable* p);
     void removePollable(Pollable* p);
 
-    // One pass: polls, runs deferred calls, due timers in time order, tweens and frame listeners.
+    // One pass: polls, runs deferred calls, due timers in time order and frame listeners.
     // Returns true when a pollable reported outstanding work.
     bool step();
 
@@ -93,6 +99,8 @@ private:
     struct Impl;
     Clock& clock_;
     std::unique_ptr<Impl> impl_;
+    double suspendedAtMs_ = -1;  // clock time of the suspension, -1 while running
+    double suspendedTotalMs_ = 0;
     bool redrawRequested_ = true;
 };
 

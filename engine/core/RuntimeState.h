@@ -1,13 +1,10 @@
 #pragma once
-// Shared state behind TimerHandle and TransitionHandle. The runtime owns these; handles hold
-// them weakly, so a handle outliving its timer or tween simply finds nothing.
+// Shared state behind TimerHandle. The runtime owns it; handles hold it weakly, so a handle
+// outliving its timer simply finds nothing.
 #include <cstdint>
 #include <memory>
-#include <vector>
 
-#include "core/Clock.h"
 #include "core/Timer.h"
-#include "core/Transition.h"
 
 namespace tessel {
 
@@ -15,7 +12,8 @@ class Runtime;
 
 struct TimerState {
     TimerCallback fn;
-    const Clock* clock = nullptr;
+    const Runtime* runtime = nullptr;
+    bool wallClock = false;  // due on the clock itself, not on app time
     double delayMs = 0;
     int iterations = 1;  // 0: without end
     int count = 0;
@@ -28,27 +26,7 @@ struct TimerState {
     std::uint64_t seq = 0;  // creation order; breaks ties between timers due at the same time
 
     bool ownerGone() const { return bound && owner.expired(); }
-};
-
-enum class TweenProp { X, Y, XScale, YScale, Rotation, Alpha, Width, Height };
-
-struct TransitionState {
-    Runtime* runtime = nullptr;
-    std::weak_ptr<DisplayObject> target;
-    const DisplayObject* rawTarget = nullptr;  // identity only, never dereferenced
-    TweenSpec tweenSpec;
-    bool reverse = false;  // a "from" tween: end values were captured at creation
-    double createdMs = 0;
-    bool started = false;
-    double startMs = 0;
-    bool paused = false;
-    double pausedAtMs = 0;
-    bool done = false;
-    struct Prop {
-        TweenProp which;
-        double from, to;
-    };
-    std::vector<Prop> props;
+    double now() const;  // the time this timer runs on
 };
 
 }  // namespace tessel

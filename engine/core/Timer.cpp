@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "core/RuntimeState.h"
+#include "core/Runtime.h"
 
 namespace tessel {
 
@@ -12,7 +13,7 @@ double TimerHandle::pause() {
     auto s = state_.lock();
     if (!s || s->done || s->ownerGone()) return 0;
     if (s->paused) return s->remainingMs;
-    s->remainingMs = std::max(0.0, s->dueMs - s->clock->nowMs());
+    s->remainingMs = std::max(0.0, s->dueMs - s->now());
     s->paused = true;
     return s->remainingMs;
 }
@@ -21,7 +22,7 @@ double TimerHandle::resume() {
     auto s = state_.lock();
     if (!s || s->done || s->ownerGone() || !s->paused) return 0;
     s->paused = false;
-    s->dueMs = s->clock->nowMs() + s->remainingMs;
+    s->dueMs = s->now() + s->remainingMs;
     return s->remainingMs;
 }
 

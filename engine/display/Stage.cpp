@@ -71,7 +71,7 @@ struct Stage::TouchTrack {
 };
 
 Stage::Stage(Runtime& runtime, ContentArea area, Directories dirs)
-    : runtime_(runtime), area_(area), dirs_(std::move(dirs)), root_(std::make_shared<Group>()) {
+    : runtime_(runtime), area_(area), dirs_(std::move(dirs)), root_(std::make_shared<Group>()), transitions_(runtime) {
     root_->ownerStage = this;
 }
 
@@ -171,16 +171,7 @@ DisplayObject* Stage::hitTest(double x, double y) const {
     return hits.empty() ? nullptr : hits.front().get();
 }
 
-void Stage::markDirty() {
-    dirty_ = true;
-    runtime_.requestRedraw();
-}
-
-bool Stage::takeDirty() {
-    bool d = dirty_;
-    dirty_ = false;
-    return d;
-}
+void Stage::markDirty() { runtime_.requestRedraw(); }
 
 bool Stage::isAnimating() const { return anyPlaying(*root_); }
 

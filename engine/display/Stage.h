@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "display/Group.h"
+#include "display/Transition.h"
 
 namespace tessel {
 
@@ -36,6 +37,8 @@ public:
     const ContentArea& area() const { return area_; }
     const Directories& directories() const { return dirs_; }
     Runtime& runtime() { return runtime_; }
+    // The tweens of this stage's objects.
+    Transitions& transitions() { return transitions_; }
     double contentWidth() const { return area_.width; }
     double contentHeight() const { return area_.height; }
 
@@ -55,9 +58,8 @@ public:
     // touch or tap listener, or hit-testable), or null.
     DisplayObject* hitTest(double x, double y) const;
 
-    // Dirty tracking for platforms that redraw only on change.
+    // A change to draw: asks the runtime for a redraw (platforms redraw only on change).
     void markDirty();
-    bool takeDirty();
     // True while something animates by itself (a playing sprite).
     bool isAnimating() const;
 
@@ -66,11 +68,11 @@ private:
     ContentArea area_;
     Directories dirs_;
     std::shared_ptr<Group> root_;
+    Transitions transitions_;
     struct TouchTrack;
     std::map<int, std::unique_ptr<TouchTrack>> tracks_;
     std::map<int, std::weak_ptr<DisplayObject>> focus_;
     bool multitouch_ = false;
-    bool dirty_ = true;
     // The last tap, to count double taps.
     double lastTapMs_ = -1e18, lastTapX_ = 0, lastTapY_ = 0;
     int tapCount_ = 0;

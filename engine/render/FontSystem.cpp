@@ -68,7 +68,7 @@ PangoLayout* layoutOn(PangoContext* context, const std::string& text, const Text
 // Lays out a sample in the default text style, so the face is found and opened before the first
 // real text needs it.
 void warmUp(PangoContext* context) {
-    PangoLayout* layout = layoutOn(context, "Wickora 0123456789", TextStyle{});
+    PangoLayout* layout = layoutOn(context, "Tessel 0123456789", TextStyle{});
     PangoRectangle logical{};
     pango_layout_get_extents(layout, nullptr, &logical);
     g_object_unref(layout);

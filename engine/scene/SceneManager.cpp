@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "Engine.h"
+#include "display/Stage.h"
 #include "core/Runtime.h"
 #include "display/Shapes.h"
 #include "display/Stage.h"
@@ -103,7 +103,7 @@ struct SceneManager::Impl {
         tweenSpec.timeMs = timeMs;
         tweenSpec.delayMs = delayMs;
         tweenSpec.alpha = to;
-        tweens.push_back(rt.to(view, tweenSpec));
+        tweens.push_back(stage.transitions().to(view, tweenSpec));
     }
     void slide(const std::shared_ptr<Group>& view, double fromX, double toX, double timeMs) {
         view->setX(fromX);
@@ -111,7 +111,7 @@ struct SceneManager::Impl {
         tweenSpec.timeMs = timeMs;
         tweenSpec.x = toX;
         tweenSpec.easing = easing::outQuad;
-        tweens.push_back(rt.to(view, tweenSpec));
+        tweens.push_back(stage.transitions().to(view, tweenSpec));
     }
 
     // Runs the effect between the leaving view (may be null) and the entering one (may be null),
@@ -227,8 +227,6 @@ struct SceneManager::Impl {
         });
     }
 };
-
-SceneManager::SceneManager(Engine& engine) : SceneManager(engine.runtime(), engine.stage()) {}
 
 SceneManager::SceneManager(Runtime& runtime, Stage& stage) : impl_(std::make_unique<Impl>(*this, runtime, stage)) {
     stage.root().insert(impl_->layer, 0);

@@ -67,8 +67,6 @@ using SceneFactory = std::function<std::unique_ptr<Scene>()>;
 
 class SceneManager {
 public:
-    explicit SceneManager(Engine& engine);
-    // For tests and tools that have a runtime and a stage but no whole engine.
     SceneManager(Runtime& runtime, Stage& stage);
     ~SceneManager();
     SceneManager(const SceneManager&) = delete;

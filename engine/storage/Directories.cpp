@@ -1,12 +1,20 @@
 #include "storage/Directories.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 #include <iterator>
 #include <system_error>
 
 #include "storage/AtomicFile.h"
 
 namespace tessel {
+
+std::filesystem::path makeTemporaryDirectory(const std::string& prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder from " + pattern);
+    return pattern;
+}
 
 const std::filesystem::path& Directories::of(BaseDir d) const {
     switch (d) {

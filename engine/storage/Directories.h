@@ -20,6 +20,9 @@ struct Directories {
     std::optional<std::filesystem::path> resolve(const std::string& file, BaseDir d) const;
 };
 
+// A fresh, empty folder under the system's temporary directory (throws when it cannot be made).
+std::filesystem::path makeTemporaryDirectory(const std::string& prefix);
+
 // File operations on the app's directories. Every operation reports failure by its result.
 namespace files {
 bool exists(const Directories& dirs, const std::string& file, BaseDir d);

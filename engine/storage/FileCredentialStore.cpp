@@ -80,8 +80,9 @@ std::unique_ptr<CredentialStore> makeFileCredentialStore(std::filesystem::path p
     return std::make_unique<FileCredentialStore>(std::move(privateDir));
 }
 
-std::unique_ptr<CredentialStore> makeCredentialStore(std::string service, std::filesystem::path privateDir) {
-    if (auto keyring = makeKeyringCredentialStore(std::move(service))) return keyring;
+std::unique_ptr<CredentialStore> makeCredentialStore(std::string appName, std::string service,
+                                                     std::filesystem::path privateDir) {
+    if (auto keyring = makeKeyringCredentialStore(std::move(appName), std::move(service))) return keyring;
     return makeFileCredentialStore(std::move(privateDir));
 }
 

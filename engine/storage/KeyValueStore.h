@@ -49,8 +49,10 @@ public:
 // service: a name that keeps instances apart (one per app data directory).
 std::unique_ptr<CredentialStore> makeFileCredentialStore(std::filesystem::path privateDir);
 // Tries the Secret Service; null when none answers (no D-Bus session, no keyring running).
-std::unique_ptr<CredentialStore> makeKeyringCredentialStore(std::string service);
+// appName labels the entries in the user's keyring and keeps them apart from other apps'.
+std::unique_ptr<CredentialStore> makeKeyringCredentialStore(std::string appName, std::string service);
 // The keyring when it answers, else the owner-only file store in privateDir.
-std::unique_ptr<CredentialStore> makeCredentialStore(std::string service, std::filesystem::path privateDir);
+std::unique_ptr<CredentialStore> makeCredentialStore(std::string appName, std::string service,
+                                                     std::filesystem::path privateDir);
 
 }  // namespace tessel

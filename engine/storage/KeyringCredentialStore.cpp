@@ -4,6 +4,7 @@
 // (and every launch's start-up) never pays for loading it.
 #include <libsecret/secret.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 
@@ -90,8 +91,10 @@ struct SecretLibrary {
 
 class KeyringCredentialStore final : public CredentialStore {
 public:
-    KeyringCredentialStore(SecretLibrary secret, std::string service) : secret_(secret), service_(std::move(service)) {
-        schema_.name = "org.wickora.tessel.Credential";
+    KeyringCredentialStore(SecretLibrary secret, std::string appName, std::string service)
+        : secret_(secret), appName_(std::move(appName)), service_(lowerCase(appName_) + ":" + service) {
+        schemaName_ = "org." + lowerCase(appName_) + ".tessel.Credential";
+        schema_.name = schemaName_.c_str();
         schema_.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
         schema_.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
         schema_.attributes[1] = {"name", SECRET_SCHEMA_ATTRIBUTE_STRING};
@@ -111,7 +114,7 @@ public:
 
     bool set(const std::string& name, const std::string& secret) override {
         GError* error = nullptr;
-        std::string label = "Wickora credential " + name + " (" + service_ + ")";
+        std::string label = appName_ + " credential " + name + " (" + service_ + ")";
         gboolean ok = secret_.store(&schema_, SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(),
                                                  nullptr, &error, "service", service_.c_str(), "name", name.c_str(),
                                                  nullptr);
@@ -129,17 +132,23 @@ public:
     }
 
 private:
+    static std::string lowerCase(std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    }
     SecretLibrary secret_;
-    std::string service_;
+    std::string appName_;
+    std::string service_;  // the app's and the instance's name: entries of other apps stay apart
+    std::string schemaName_;
     SecretSchema schema_{};
 };
 
 }  // namespace
 
-std::unique_ptr<CredentialStore> makeKeyringCredentialStore(std::string service) {
+std::unique_ptr<CredentialStore> makeKeyringCredentialStore(std::string appName, std::string service) {
     SecretLibrary secret;
     if (!secretServiceRuns() || !secret.open()) return nullptr;
-    return std::make_unique<KeyringCredentialStore>(secret, std::move(service));
+    return std::make_unique<KeyringCredentialStore>(secret, std::move(appName), std::move(service));
 }
 
 }  // namespace tessel

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "main.h"
-#include "platform/headless/HeadlessHarness.h"
+#include "support/HeadlessHarness.h"
 
 namespace wickora::test {
 

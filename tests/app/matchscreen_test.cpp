@@ -1,6 +1,6 @@
 // The match screen with a faked backend: the score panel's rounding, who won by gameStatus and
 // player keys, the three submission attempts, the waiting states, updateScene, practice shares.
-#include "platform/headless/ScreenReader.h"
+#include "automation/ScreenReader.h"
 #include "search_fixture.h"
 
 namespace wickora::test {

@@ -84,6 +84,22 @@ TEST_F(StockScreen, RunningStockShowsLiveTimesAndEmptiesWhenItRunsOut) {
     EXPECT_EQ(scene()->shownRows(), 0);
 }
 
+// The hour runs only while the app runs: a suspension of 5 s leaves the time where it was.
+TEST_F(StockScreen, SuspendedAppKeepsTheMultipliersTime) {
+    h.app->stackModule.updateMultilierData(2);
+    open("StockScene");
+    h.advance(2000);
+    ASSERT_TRUE(onScreen("00:59:58"));
+    auto& driver = h.harness.driver();
+    ASSERT_TRUE(driver.run("app suspend"));
+    h.advance(5000);
+    ASSERT_TRUE(driver.run("app resume"));
+    h.advance(100);
+    EXPECT_TRUE(onScreen("00:59:58"));
+    h.advance(1000);
+    EXPECT_TRUE(onScreen("00:59:57"));
+}
+
 TEST_F(StockScreen, ListIsRebuiltWhenTheStockChangesSize) {
     h.app->stackModule.startStackWithData(Json::parse(R"([{"type":4,"createTimeInSec":2},{"type":2,"createTimeInSec":50}])"));
     open("StockScene");

@@ -191,4 +191,39 @@ TEST_F(Loop, AdvanceGivesUpWaitingAfterTheRealTimeCap) {
     rt.removePollable(&stuck);
 }
 
+// While suspended, app timers stand still (a held one keeps its rest), wall-clock timers go on.
+TEST_F(Loop, SuspensionHoldsAppTimersAndLetsWallClockTimersRun) {
+    std::vector<std::string> fired;
+    rt.after(1000, [&](const TimerEvent&) { fired.push_back("app"); });
+    auto held = rt.after(500, [&](const TimerEvent&) { fired.push_back("held"); });
+    rt.afterOnWallClock(1000, [&](const TimerEvent&) { fired.push_back("wall"); });
+    rt.advance(300);
+    held.pause();
+    rt.suspend();
+    rt.advance(5000);
+    EXPECT_EQ(fired, (std::vector<std::string>{"wall"}));
+    EXPECT_DOUBLE_EQ(rt.appTimeMs(), 300);
+    rt.resume();
+    EXPECT_DOUBLE_EQ(rt.appTimeMs(), 300);
+    EXPECT_DOUBLE_EQ(held.resume(), 200);
+    rt.advance(690);
+    EXPECT_EQ(fired, (std::vector<std::string>{"wall", "held"}));
+    rt.advance(20);
+    EXPECT_EQ(fired, (std::vector<std::string>{"wall", "held", "app"}));
+}
+
+TEST_F(Loop, ARepeatingTimerCountsOnlyTheTimeTheAppRan) {
+    int ticks = 0;
+    rt.every(1000, 0, [&](const TimerEvent&) { ++ticks; });
+    rt.advance(2010);
+    rt.suspend();
+    rt.suspend();  // a second suspend changes nothing
+    rt.advance(5000);
+    rt.resume();
+    rt.resume();
+    EXPECT_EQ(ticks, 2);
+    rt.advance(1000);
+    EXPECT_EQ(ticks, 3);
+}
+
 }  // namespace

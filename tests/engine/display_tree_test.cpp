@@ -76,17 +76,16 @@ TEST_F(Tree, InsertMovesAnObjectAndOrderingChangesDrawOrder) {
     EXPECT_EQ(kept->stage(), nullptr);
 }
 
-TEST_F(Tree, ChangesMarkTheStageDirtyAndBumpRevisions) {
+TEST_F(Tree, ChangesAskForARedrawAndBumpRevisions) {
     auto& r = stage.root().add<Rect>(5, 5);
-    stage.takeDirty();
-    EXPECT_FALSE(stage.takeDirty());
+    runtime.takeRedrawRequest();
+    EXPECT_FALSE(runtime.takeRedrawRequest());
     auto before = stage.root().revision();
     r.setAlpha(0.5);
-    EXPECT_TRUE(stage.takeDirty());
     EXPECT_GT(stage.root().revision(), before);
     EXPECT_TRUE(runtime.takeRedrawRequest());
     r.setAlpha(0.5);  // no change, no redraw
-    EXPECT_FALSE(stage.takeDirty());
+    EXPECT_FALSE(runtime.takeRedrawRequest());
 }
 
 TEST_F(Tree, ASpritePlaysItsSequenceOnTheClock) {

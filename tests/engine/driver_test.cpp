@@ -5,8 +5,8 @@
 
 #include "display/Shapes.h"
 #include "display/Text.h"
-#include "platform/headless/HeadlessHarness.h"
-#include "platform/headless/ScriptLine.h"
+#include "support/HeadlessHarness.h"
+#include "automation/ScriptLine.h"
 
 namespace tessel::headless {
 namespace {

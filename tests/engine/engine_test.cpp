@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "Engine.h"
-#include "net/FakeTransport.h"
+#include "support/FakeTransport.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 using namespace tessel;

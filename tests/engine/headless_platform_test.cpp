@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "display/Shapes.h"
-#include "platform/headless/HeadlessHarness.h"
+#include "support/HeadlessHarness.h"
 #include "render/Renderer.h"
 
 namespace tessel::headless {
@@ -231,6 +231,40 @@ TEST_F(HeadlessTest, SimulatedStoreEndsTheNextPurchaseAsSetThenSucceedsAgain) {
     EXPECT_EQ(seen[1].state, StoreTransaction::State::Purchased);
     EXPECT_EQ(seen[1].productIdentifier, "3xmultiplier");
     EXPECT_TRUE(p.purchasesMade()[0].finished && p.purchasesMade()[1].finished);
+}
+
+// Where the user is asked (the window's dialog), the answer decides; a state set by a script
+// still goes first.
+TEST(StandInStore, TheUsersAnswerEndsThePurchaseUnlessAScriptSetIt) {
+    VirtualClock clock;
+    Runtime rt(clock);
+    std::vector<std::string> asked;
+    int answer = 0;
+    standin::SimulatedStore store(rt, "apple", [&](const std::string& title, const std::string&,
+                                                   const std::vector<std::string>& buttons,
+                                                   std::function<void(int)> done) {
+        asked.push_back(title + ": " + buttons.at(0) + "/" + buttons.at(1));
+        done(answer);
+    });
+    std::vector<StoreTransaction::State> seen;
+    store.init([&](const StoreTransaction& t) { seen.push_back(t.state); });
+    const std::pair<int, StoreTransaction::State> cases[] = {
+        {1, StoreTransaction::State::Purchased}, {2, StoreTransaction::State::Cancelled},
+        {0, StoreTransaction::State::Cancelled}};
+    for (const auto& [button, state] : cases) {
+        answer = button;
+        store.purchase("2xmultiplier");
+        rt.step();
+        EXPECT_EQ(seen.back(), state) << "button " << button;
+    }
+    EXPECT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked.front(), "Confirm Your In-App Purchase: Buy/Cancel");
+    store.setNextState(StoreTransaction::State::Failed);
+    store.purchase("2xmultiplier");
+    rt.step();
+    EXPECT_EQ(asked.size(), 3u);
+    EXPECT_EQ(seen.back(), StoreTransaction::State::Failed);
+    EXPECT_EQ(store.purchases().size(), 4u);
 }
 
 TEST(HeadlessStoreless, NoStoreMeansNoPurchaseService) {

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "net/Http.h"
-#include "net_local_server.h"
+#include "support/LocalHttpServer.h"
 
 using namespace tessel;
 using testsupport::LocalHttpServer;

@@ -9,7 +9,7 @@
 
 #include "core/Clock.h"
 #include "core/Runtime.h"
-#include "net/FakeTransport.h"
+#include "support/FakeTransport.h"
 #include "net/Http.h"
 
 using namespace tessel;

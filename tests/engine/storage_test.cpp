@@ -201,10 +201,10 @@ TEST(KeyringCredentialStore, AbsentWithoutASessionBus) {
         } else {
             ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
         }
-        EXPECT_EQ(makeKeyringCredentialStore("test"), nullptr) << (address ? address : "(unset)");
+        EXPECT_EQ(makeKeyringCredentialStore("Test", "test"), nullptr) << (address ? address : "(unset)");
         // Falls back to the file store.
         auto dir = std::filesystem::temp_directory_path() / ("keyring-fallback-" + std::to_string(::getpid()));
-        auto store = makeCredentialStore("test", dir);
+        auto store = makeCredentialStore("Test", "test", dir);
         ASSERT_NE(store, nullptr);
         EXPECT_TRUE(store->set("k", "v"));
         EXPECT_TRUE(std::filesystem::exists(dir / "credentials.json"));

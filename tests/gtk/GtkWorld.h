@@ -9,7 +9,7 @@
 
 #include "Engine.h"
 #include "platform/gtk/GtkPlatform.h"
-#include "platform/headless/Driver.h"
+#include "automation/Driver.h"
 #include "scene/SceneManager.h"
 
 namespace gtktest {

@@ -6,7 +6,7 @@
 #include <atomic>
 
 #include "GtkWorld.h"
-#include "LocalHttpServer.h"
+#include "support/LocalHttpServer.h"
 
 namespace {
 
@@ -14,13 +14,13 @@ using namespace tessel;
 
 TEST(GtkPush, RelayPushesReachTheAppWithTheirBadgeInTheTitle) {
     std::atomic<int> polls{0};
-    gtktest::LocalHttpServer server({{"/push-relay/poll", [&](const std::string& target) {
+    testsupport::LocalHttpServer server({{"/push-relay/poll", [&](const std::string& target) {
         // The first poll hands over one push; later ones find nothing (after a short hold).
         if (polls++ == 0 && target.find("token=sim-token-1234") != std::string::npos)
-            return gtktest::HttpReply{200, "application/json",
+            return testsupport::HttpReply{200, "application/json",
                                       R"([{"alert":"Ada challenged you","badge":3,"custom":{"condition":"ChallengeCreated","matchId":"m1"}}])"};
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        return gtktest::HttpReply{200, "application/json", "[]"};
+        return testsupport::HttpReply{200, "application/json", "[]"};
     }}});
     gtktest::WorldOptions o;
     o.gtk.pushToken = "sim-token-1234";
@@ -62,12 +62,12 @@ TEST(GtkPush, LocalNotificationsFireOnTimeAndCancelAllStopsThem) {
 }
 
 TEST(GtkFacebook, TestPersonDialogLogsInThroughTheStandIn) {
-    gtktest::LocalHttpServer server({
+    testsupport::LocalHttpServer server({
         {"/facebook/dialog/test_login", [](const std::string&) {
-             return gtktest::HttpReply{200, "application/json", R"({"access_token":"tok-1","expires_in":3600})"};
+             return testsupport::HttpReply{200, "application/json", R"({"access_token":"tok-1","expires_in":3600})"};
          }},
         {"/facebook/me", [](const std::string&) {
-             return gtktest::HttpReply{200, "application/json", R"({"id":"100","name":"Test Person"})"};
+             return testsupport::HttpReply{200, "application/json", R"({"id":"100","name":"Test Person"})"};
          }},
     });
     gtktest::WorldOptions o;
@@ -149,7 +149,7 @@ TEST(GtkAudio, ChannelsPlayStopAndComplete) {
 }
 
 TEST(GtkConnectivity, AnyHttpAnswerIsReachableAClosedPortIsNot) {
-    gtktest::LocalHttpServer server({});
+    testsupport::LocalHttpServer server;
     std::optional<bool> up, down;
     {
         gtktest::WorldOptions o;

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "GtkWorld.h"
-#include "LocalHttpServer.h"
+#include "support/LocalHttpServer.h"
 #include "display/Shapes.h"
 #include "display/Text.h"
 
@@ -26,9 +26,9 @@ struct Recorded {
 };
 
 TEST(GtkSmoke, ScriptDrivesFieldAlertAndWebViewInARealWindow) {
-    gtktest::LocalHttpServer server({
-        {"/page.html", [](const std::string&) { return gtktest::HttpReply{200, "text/html", kPage}; }},
-        {"/vetoed.html", [](const std::string&) { return gtktest::HttpReply{200, "text/html", "<h1>vetoed</h1>"}; }},
+    testsupport::LocalHttpServer server({
+        {"/page.html", [](const std::string&) { return testsupport::HttpReply{200, "text/html", kPage}; }},
+        {"/vetoed.html", [](const std::string&) { return testsupport::HttpReply{200, "text/html", "<h1>vetoed</h1>"}; }},
     });
     gtktest::GtkWorld world;
     Recorded rec;

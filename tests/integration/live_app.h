@@ -9,7 +9,7 @@
 #include <string>
 
 #include "main.h"
-#include "platform/headless/HeadlessHarness.h"
+#include "support/HeadlessHarness.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 namespace wickora::test {

@@ -21,7 +21,7 @@
 #include "Question/QuestionController.h"
 #include "main.h"
 #include "platform/headless/HeadlessCommands.h"
-#include "platform/headless/HeadlessHarness.h"
+#include "support/HeadlessHarness.h"
 #include "utilities/RandomFindingAnimation.h"
 #include "utilities/records.h"
 

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "main.h"
-#include "platform/headless/Driver.h"
-#include "platform/headless/HeadlessHarness.h"
+#include "automation/Driver.h"
+#include "support/HeadlessHarness.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 namespace wickora::test {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/Runtime.h"
-#include "platform/Automation.h"
+#include "Automation.h"
 
 namespace tessel::gtk {
 

@@ -9,7 +9,7 @@
 
 #include "core/Runtime.h"
 #include "native/NativeUI.h"
-#include "platform/Automation.h"
+#include "Automation.h"
 #include "platform/gtk/SimWindow.h"
 
 namespace tessel::gtk {

@@ -12,6 +12,7 @@
 #include "platform/gtk/RelayPush.h"
 #include "platform/gtk/SdlAudio.h"
 #include "platform/gtk/SimServices.h"
+#include "platform/standin/StandinServices.h"
 #include "platform/gtk/SimWindow.h"
 
 namespace tessel::gtk {
@@ -40,8 +41,8 @@ struct GtkPlatform::Impl {
     std::unique_ptr<RelayPush> push;
     std::unique_ptr<FileAnalytics> analytics;
     std::unique_ptr<ProbeConnectivity> connectivity;
-    std::unique_ptr<StandInFacebook> facebook;
-    std::unique_ptr<SimulatedStore> store;
+    std::unique_ptr<standin::StandInFacebook> facebook;
+    std::unique_ptr<standin::SimulatedStore> store;
     std::unique_ptr<CredentialStore> credentials;
     Lifetime life;  // last: callbacks bound to it end before anything above goes
 };
@@ -50,6 +51,7 @@ struct GtkPlatform::Impl {
 constexpr double kBackgroundWorkLatestMs = 3000;
 
 GtkPlatform::Impl::Impl(Engine& e, GtkOptions o) : engine(e), options(std::move(o)) {
+    if (options.title.empty()) options.title = e.appName();
     WindowHooks hooks;
     hooks.key = [this](const KeyEvent& k) { onKey(k); };
     hooks.minimised = [this](bool on) { onMinimised(on); };
@@ -75,14 +77,20 @@ GtkPlatform::Impl::Impl(Engine& e, GtkOptions o) : engine(e), options(std::move(
     analytics = std::make_unique<FileAnalytics>(options.analyticsLog.empty() ? dataDir() / "analytics.log"
                                                                               : options.analyticsLog);
     connectivity = std::make_unique<ProbeConnectivity>(engine, options.probeUrl);
-    facebook = std::make_unique<StandInFacebook>(engine, *dialogs, options.facebookUrl, options.facebookTestPersons);
-    if (options.hasStore) store = std::make_unique<SimulatedStore>(engine.runtime(), *dialogs, options.storeName);
-    if (options.useKeyring) credentials = makeKeyringCredentialStore("wickora:" + dataDir().string());
+    // The stand-ins ask the simulator's user in a dialog.
+    standin::AskUser ask = [this](const std::string& title, const std::string& message,
+                                  const std::vector<std::string>& buttons, std::function<void(int)> answer) {
+        dialogs->open(title, message, buttons, std::move(answer));
+    };
+    facebook = std::make_unique<standin::StandInFacebook>(engine.runtime(), engine.network(), options.facebookUrl, ask,
+                                                          options.facebookTestPersons);
+    if (options.hasStore) store = std::make_unique<standin::SimulatedStore>(engine.runtime(), options.storeName, ask);
+    if (options.useKeyring) credentials = makeKeyringCredentialStore(e.appName(), dataDir().string());
     if (!credentials) credentials = makeFileCredentialStore(dataDir() / "private");
     if (!options.visible) {
         startBackgroundWork();  // no window will draw
     } else {
-        engine.runtime().after(kBackgroundWorkLatestMs, [this](const TimerEvent&) { startBackgroundWork(); }, &life);
+        engine.runtime().afterOnWallClock(kBackgroundWorkLatestMs, [this](const TimerEvent&) { startBackgroundWork(); }, &life);
     }
 }
 

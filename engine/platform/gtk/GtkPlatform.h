@@ -19,7 +19,7 @@
 namespace tessel::gtk {
 
 struct GtkOptions {
-    std::string title = "Wickora";        // window title; the badge is appended
+    std::string title;                    // window title (empty: the app's name); the badge is appended
     std::string pushToken;                // the simulator's device token; empty: none delivered
     std::string pushRelayUrl;             // the relay's base address (ends in "/"); empty: no pushes
     std::string facebookUrl;              // the Facebook stand-in's base address (ends in "/")

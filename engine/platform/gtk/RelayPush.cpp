@@ -51,7 +51,7 @@ void RelayPush::cancelAllLocal() {
 
 std::string RelayPush::scheduleLocal(const LocalNotificationSpec& notice) {
     const std::string id = "local-" + std::to_string(++lastLocal_);
-    local_[id] = engine_.runtime().after(
+    local_[id] = engine_.runtime().afterOnWallClock(
         std::max(0.0, notice.delaySeconds * 1000.0),
         [this, id, notice](const TimerEvent&) {
             local_.erase(id);
@@ -120,7 +120,7 @@ void RelayPush::onPollReply(const HttpEvent& e) {
 
 void RelayPush::retryLater() {
     retryMs_ = retryMs_ == 0 ? kRetryFirstMs : std::min(kRetryCapMs, retryMs_ * 2);
-    engine_.runtime().after(retryMs_, [this](const TimerEvent&) { poll(); }, &life_);
+    engine_.runtime().afterOnWallClock(retryMs_, [this](const TimerEvent&) { poll(); }, &life_);
 }
 
 }  // namespace tessel::gtk

@@ -169,7 +169,7 @@ void SimWindow::showBanner(const std::string& text) {
     gtk_label_set_text(GTK_LABEL(bannerLabel_), text.c_str());
     gtk_widget_show(banner_);
     bannerTimer_.cancel();
-    bannerTimer_ = engine_.runtime().after(
+    bannerTimer_ = engine_.runtime().afterOnWallClock(
         kBannerMs, [this](const TimerEvent&) { gtk_widget_hide(banner_); }, &life_);
 }
 
@@ -188,9 +188,8 @@ void SimWindow::frame() {
 
 void SimWindow::present() {
     Stage& stage = engine_.stage();
-    const bool dirty = stage.takeDirty();
     const bool asked = engine_.runtime().takeRedrawRequest();
-    if (!dirty && !asked && !stage.isAnimating()) return;
+    if (!asked && !stage.isAnimating()) return;
     if (framePrepared_.valid()) framePrepared_.get();
     cairo_t* cr = cairo_create(frame_);
     renderer_.renderStageTo(stage, cr);

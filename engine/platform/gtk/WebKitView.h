@@ -10,7 +10,7 @@
 
 #include "core/Runtime.h"
 #include "native/NativeUI.h"
-#include "platform/Automation.h"
+#include "Automation.h"
 #include "platform/gtk/SimWindow.h"
 #include "platform/gtk/WebKitLibrary.h"
 

@@ -8,7 +8,7 @@
 //   expect-local "TEXT" | expect-no-local   a local notification (containing TEXT) is scheduled
 //   expect-web "URL-PART"               a web view shows an address containing URL-PART
 //   web-navigate URL                    the newest web view navigates (its listener may veto)
-#include "platform/headless/Driver.h"
+#include "automation/Driver.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 namespace tessel::headless {

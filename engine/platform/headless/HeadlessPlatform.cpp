@@ -19,21 +19,23 @@ struct HeadlessPlatform::Impl {
           store(e.runtime(), options.storeName),
           push(e.runtime(), options.pushToken),
           connectivity(e.runtime(), options.online),
-          facebook(e.runtime(), e.network(), options),
+          facebook(e.runtime(), e.network(), options.facebookUrl),
           // Headless runs never touch the desktop keyring: the owner-only file store.
           credentials(makeFileCredentialStore(e.privateDirectory())),
           overlay(native),
-          automation(e, self) {}
+          automation(e, self) {
+        facebook.configure(options.facebookToken, options.facebookTestPerson);
+    }
 
     Engine& engine;
     HeadlessOptions options;
     HeadlessNativeUI native;
     HeadlessAudio audio;
-    SimulatedStore store;
+    standin::SimulatedStore store;
     HeadlessPush push;
     RecordingAnalytics analytics;
     HeadlessConnectivity connectivity;
-    HeadlessFacebook facebook;
+    standin::StandInFacebook facebook;
     std::unique_ptr<CredentialStore> credentials;
     NativeOverlay overlay;
     HeadlessAutomation automation;

@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "Engine.h"
+#include "platform/standin/StandinServices.h"
 #include "render/Renderer.h"
 
 namespace tessel::headless {
+
+using standin::RecordedPurchase;
 
 struct RecordedAlert {
     AlertId id = 0;
@@ -31,12 +34,6 @@ struct RecordedSound {
     double timeMs = 0;      // clock time of the play
     double volume = 1;      // the channel's volume at the time
     enum class End { Playing, Completed, Stopped } end = End::Playing;
-};
-
-struct RecordedPurchase {
-    std::string productId;
-    StoreTransaction::State state = StoreTransaction::State::Purchased;
-    bool finished = false;
 };
 
 struct HeadlessOptions {

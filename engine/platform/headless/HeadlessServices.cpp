@@ -31,7 +31,7 @@ int HeadlessAudio::play(SoundId sound, PlayOptions options) {
                                     runtime_.nowMs(), c.volume, RecordedSound::End::Playing});
     if (options.loops >= 0) {
         double total = durationMs_ * (options.loops + 1);
-        c.timer = runtime_.after(total, [this, ch](const TimerEvent&) { finish(ch, true); }, &life_);
+        c.timer = runtime_.afterOnWallClock(total, [this, ch](const TimerEvent&) { finish(ch, true); }, &life_);
     }
     return ch;
 }
@@ -90,42 +90,6 @@ int HeadlessAudio::findFreeChannel() const {
     return 0;
 }
 
-// ---- Store ----------------------------------------------------------------------------------
-
-void SimulatedStore::loadProducts(const std::vector<std::string>& ids,
-                                  std::function<void(std::vector<StoreProduct>, std::vector<std::string>)> done) {
-    std::vector<StoreProduct> products;
-    for (auto& id : ids) products.push_back(StoreProduct{id, id, "Simulated product " + id, "$0.99"});
-    if (done) runtime_.defer([done = std::move(done), products] { done(products, {}); }, &life_);
-}
-
-void SimulatedStore::purchase(const std::string& productId) {
-    StoreTransaction t;
-    t.state = next_.value_or(StoreTransaction::State::Purchased);
-    next_.reset();
-    t.productIdentifier = productId;
-    t.identifier = "simulated-" + std::to_string(purchases_.size() + 1);
-    if (t.state == StoreTransaction::State::Failed) {
-        t.errorType = 1;
-        t.errorString = "The simulated store was told to fail this purchase";
-    } else if (t.state == StoreTransaction::State::Cancelled) {
-        t.errorType = 2;
-        t.errorString = "Cancelled";
-    } else {
-        t.receipt = "simulated-receipt-" + productId;
-    }
-    purchases_.push_back(RecordedPurchase{productId, t.state, false});
-    if (!listener_) return;
-    runtime_.defer([this, t] { if (listener_) listener_(t); }, &life_);
-}
-
-void SimulatedStore::finishTransaction(const StoreTransaction& t) {
-    const std::string prefix = "simulated-";
-    if (t.identifier.rfind(prefix, 0) != 0) return;
-    std::size_t n = std::stoul(t.identifier.substr(prefix.size()));
-    if (n >= 1 && n <= purchases_.size()) purchases_[n - 1].finished = true;
-}
-
 // ---- Push -----------------------------------------------------------------------------------
 
 void HeadlessPush::registerForPush() {
@@ -154,7 +118,7 @@ std::string HeadlessPush::scheduleLocal(const LocalNotificationSpec& notice) {
         scheduled_.erase(it);
         onNotification.emit(e);
     };
-    TimerHandle timer = runtime_.after(std::max(0.0, notice.delaySeconds) * 1000.0, fire, &life_);
+    TimerHandle timer = runtime_.afterOnWallClock(std::max(0.0, notice.delaySeconds) * 1000.0, fire, &life_);
     scheduled_.push_back(Scheduled{id, notice, timer});
     return id;
 }
@@ -175,87 +139,6 @@ std::vector<LocalNotificationSpec> HeadlessPush::pending() const {
 void HeadlessConnectivity::test(std::function<void(bool)> done) {
     if (!done) return;
     runtime_.defer([done = std::move(done), online = online_] { done(online); }, &life_);
-}
-
-// ---- Facebook -------------------------------------------------------------------------------
-
-HeadlessFacebook::HeadlessFacebook(Runtime& runtime, Network& network, const HeadlessOptions& options)
-    : runtime_(runtime),
-      network_(network),
-      fixedToken_(options.facebookToken),
-      testPerson_(options.facebookTestPerson),
-      baseUrl_(options.facebookUrl) {
-    if (!baseUrl_.empty() && baseUrl_.back() != '/') baseUrl_ += '/';
-}
-
-void HeadlessFacebook::login(const std::string& appId, const std::vector<std::string>& permissions,
-                             std::function<void(const FacebookSession&)> done) {
-    auto answer = [this, done](FacebookSession s) {
-        if (s.phase == FacebookSession::Phase::Login) token_ = s.token;
-        if (done) done(s);
-    };
-    if (!fixedToken_.empty() || testPerson_.empty() || baseUrl_.empty()) {
-        FacebookSession s;
-        s.phase = fixedToken_.empty() ? FacebookSession::Phase::LoginCancelled : FacebookSession::Phase::Login;
-        s.token = fixedToken_;
-        if (!s.token.empty()) s.expiration = static_cast<double>(std::time(nullptr)) + 60.0 * 24 * 3600;
-        runtime_.defer([answer, s] { answer(s); }, &life_);
-        return;
-    }
-    std::string scope;
-    for (auto& p : permissions) scope += (scope.empty() ? "" : ",") + p;
-    HttpRequest req;
-    req.url = baseUrl_ + "dialog/test_login?client_id=" + urlEncode(appId) + "&name=" + urlEncode(testPerson_) +
-              "&scope=" + urlEncode(scope.empty() ? "public_profile" : scope);
-    network_.request(
-        std::move(req),
-        [answer](const HttpEvent& e) {
-            if (e.phase != HttpEvent::Phase::Ended) return;
-            FacebookSession s;
-            auto body = nlohmann::json::parse(e.body, nullptr, false);
-            if (!e.isError && e.status == 200 && body.is_object() && body.contains("access_token")) {
-                s.phase = FacebookSession::Phase::Login;
-                s.token = body.value("access_token", "");
-                s.expiration = static_cast<double>(std::time(nullptr)) + body.value("expires_in", 0.0);
-            } else {
-                s.phase = FacebookSession::Phase::LoginFailed;
-                s.error = e.isError ? e.errorMessage : body.is_object() && body.contains("error")
-                                                           ? body["error"].value("message", "log-in refused")
-                                                           : "log-in refused (status " + std::to_string(e.status) + ")";
-            }
-            answer(s);
-        },
-        &life_);
-}
-
-void HeadlessFacebook::request(const std::string& path, const std::map<std::string, std::string>& params,
-                               std::function<void(const nlohmann::json&, const std::string&)> done) {
-    requests_.push_back(path);
-    auto fail = [this, done](std::string why) {
-        if (done) runtime_.defer([done, why] { done(nullptr, why); }, &life_);
-    };
-    if (baseUrl_.empty()) return fail("no Facebook address is configured");
-    if (token_.empty()) return fail("not logged in to Facebook");
-    std::string query;
-    for (auto& [k, v] : params) query += (query.empty() ? "?" : "&") + urlEncode(k) + "=" + urlEncode(v);
-    HttpRequest req;
-    req.url = baseUrl_ + (path.starts_with('/') ? path.substr(1) : path) + query;
-    req.headers.emplace_back("Authorization", "Bearer " + token_);  // kept out of the address
-    network_.request(
-        std::move(req),
-        [done](const HttpEvent& e) {
-            if (e.phase != HttpEvent::Phase::Ended || !done) return;
-            auto body = nlohmann::json::parse(e.body, nullptr, false);
-            if (e.isError) return done(nullptr, e.errorMessage.empty() ? "unreachable" : e.errorMessage);
-            if (e.status != 200 || body.is_discarded()) {
-                std::string why = body.is_object() && body.contains("error") && body["error"].is_object()
-                                      ? body["error"].value("message", "Graph error")
-                                      : "Graph error (status " + std::to_string(e.status) + ")";
-                return done(nullptr, why);
-            }
-            done(body, "");
-        },
-        &life_);
 }
 
 }  // namespace tessel::headless

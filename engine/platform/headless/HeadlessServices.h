@@ -1,6 +1,6 @@
 #pragma once
-// Headless stand-ins for the platform services: they record what the app asked for and answer
-// later on the loop, on the runtime's clock, so a virtual clock makes them repeatable.
+// Headless platform services: they record what the app asked for and answer later on the loop,
+// on the runtime's clock, so a virtual clock makes them repeatable.
 #include <array>
 #include <map>
 #include <optional>
@@ -44,32 +44,6 @@ private:
     std::vector<std::string> sounds_;  // SoundId n is sounds_[n - 1]
     std::array<Channel, kChannels + 1> channels_{};  // index 0 unused
     std::vector<RecordedSound> played_;
-    Lifetime life_;
-};
-
-// A simulated store: every product exists; a purchase ends as set (purchased by default).
-class SimulatedStore final : public PurchaseService {
-public:
-    SimulatedStore(Runtime& runtime, std::string name) : runtime_(runtime), name_(std::move(name)) {}
-    std::string storeName() const override { return name_; }
-    void init(TransactionListener listener) override { listener_ = std::move(listener); }
-    bool isActive() const override { return true; }
-    bool canLoadProducts() const override { return true; }
-    bool canMakePurchases() const override { return true; }
-    void loadProducts(const std::vector<std::string>& ids,
-                      std::function<void(std::vector<StoreProduct>, std::vector<std::string>)> done) override;
-    void purchase(const std::string& productId) override;
-    void finishTransaction(const StoreTransaction& t) override;
-    void restore() override {}
-    void setNextState(StoreTransaction::State s) { next_ = s; }
-    const std::vector<RecordedPurchase>& purchases() const { return purchases_; }
-
-private:
-    Runtime& runtime_;
-    std::string name_;
-    TransactionListener listener_;
-    std::optional<StoreTransaction::State> next_;
-    std::vector<RecordedPurchase> purchases_;
     Lifetime life_;
 };
 
@@ -123,31 +97,6 @@ public:
 private:
     Runtime& runtime_;
     bool online_;
-    Lifetime life_;
-};
-
-// Log-in answers a configured token, or logs a test person in at the Facebook stand-in, or is
-// cancelled. Graph requests go to the stand-in through the engine's network.
-class HeadlessFacebook final : public FacebookService {
-public:
-    HeadlessFacebook(Runtime& runtime, Network& network, const HeadlessOptions& options);
-    void login(const std::string& appId, const std::vector<std::string>& permissions,
-               std::function<void(const FacebookSession&)> done) override;
-    void logout() override { token_.clear(); }
-    void request(const std::string& path, const std::map<std::string, std::string>& params,
-                 std::function<void(const nlohmann::json&, const std::string&)> done) override;
-    void configure(std::string token, std::string testPerson) {
-        fixedToken_ = std::move(token);
-        testPerson_ = std::move(testPerson);
-    }
-    const std::vector<std::string>& requests() const { return requests_; }
-
-private:
-    Runtime& runtime_;
-    Network& network_;
-    std::string fixedToken_, testPerson_, baseUrl_;
-    std::string token_;  // the session's token after a log-in
-    std::vector<std::string> requests_;
     Lifetime life_;
 };
 

@@ -1,7 +1,7 @@
 // The driver's built-in commands.
 #include <fstream>
 
-#include "platform/headless/Driver.h"
+#include "automation/Driver.h"
 
 namespace tessel {
 

@@ -29,8 +29,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Engine.h"
-#include "platform/Automation.h"
-#include "platform/headless/ScriptLine.h"
+#include "Automation.h"
+#include "automation/ScriptLine.h"
 
 namespace tessel {
 

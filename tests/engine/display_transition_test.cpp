@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "core/Runtime.h"
+#include "display/Transition.h"
 #include "display/Group.h"
 #include "display/Shapes.h"
 
@@ -15,6 +16,7 @@ namespace {
 struct Tweens : ::testing::Test {
     VirtualClock clock;
     Runtime rt{clock};
+    Transitions tweens{rt};
     std::shared_ptr<Group> root = std::make_shared<Group>();
     std::shared_ptr<Rect> box() {
         auto r = std::make_shared<Rect>(10, 10);
@@ -79,7 +81,7 @@ TEST_F(Tweens, ATweenReachesItsExactEndValuesAndCompletesOnce) {
         tweenSpec.xScale = 2;
         tweenSpec.rotation = 90;
         tweenSpec.onComplete = [&] { ++completed; };
-        auto h = rt.to(r, tweenSpec);
+        auto h = tweens.to(r, tweenSpec);
         rt.advance(100);
         EXPECT_TRUE(h.isActive());
         EXPECT_EQ(completed, 0);
@@ -100,7 +102,7 @@ TEST_F(Tweens, LinearTweenIsHalfwayAtHalfTimeAndWaitsOutItsDelay) {
     tweenSpec.timeMs = 200;
     tweenSpec.delayMs = 100;
     tweenSpec.x = 200;
-    rt.to(r, tweenSpec);
+    tweens.to(r, tweenSpec);
     clock.advanceTo(50);
     rt.step();
     EXPECT_DOUBLE_EQ(r->x(), 0);
@@ -119,7 +121,7 @@ TEST_F(Tweens, FromJumpsToTheGivenValuesAndReturns) {
     tweenSpec.timeMs = 100;
     tweenSpec.alpha = 0;
     tweenSpec.yScale = 0.01;
-    rt.from(r, tweenSpec);
+    tweens.from(r, tweenSpec);
     EXPECT_DOUBLE_EQ(r->alpha(), 0);
     EXPECT_DOUBLE_EQ(r->yScale(), 0.01);
     rt.advance(150);
@@ -134,7 +136,7 @@ TEST_F(Tweens, AZeroTimeTweenCompletesOnTheNextStepNotInsideTheCall) {
     tweenSpec.timeMs = 0;
     tweenSpec.x = 5;
     tweenSpec.onComplete = [&] { completed = true; };
-    rt.to(r, tweenSpec);
+    tweens.to(r, tweenSpec);
     EXPECT_FALSE(completed);
     EXPECT_DOUBLE_EQ(r->x(), 0);
     rt.step();
@@ -150,7 +152,7 @@ TEST_F(Tweens, CancelCallsOnCancelLaterAndNeverCompletes) {
     tweenSpec.x = 50;
     tweenSpec.onComplete = [&] { ++completed; };
     tweenSpec.onCancel = [&] { ++cancelled; };
-    auto h = rt.to(r, tweenSpec);
+    auto h = tweens.to(r, tweenSpec);
     rt.advance(40);
     double at = r->x();
     h.cancel();
@@ -167,23 +169,43 @@ TEST_F(Tweens, CancelTransitionsStopsEveryTweenOfThatObjectOnly) {
     TweenSpec tweenSpec;
     tweenSpec.timeMs = 100;
     tweenSpec.x = 50;
-    rt.to(a, tweenSpec);
+    tweens.to(a, tweenSpec);
     auto fade = spec100();
     fade.alpha = 0.5;
-    rt.to(a, fade);
-    rt.to(b, tweenSpec);
-    rt.cancelTransitions(*a);
+    tweens.to(a, fade);
+    tweens.to(b, tweenSpec);
+    tweens.cancel(*a);
     rt.advance(200);
     EXPECT_DOUBLE_EQ(a->x(), 0);
     EXPECT_DOUBLE_EQ(a->alpha(), 1);
     EXPECT_DOUBLE_EQ(b->x(), 50);
 }
 
+TEST_F(Tweens, ASuspendedAppsTweenStandsStillAndContinuesOnResume) {
+    auto r = box();
+    auto tweenSpec = spec100();
+    tweenSpec.x = 100;
+    int completed = 0;
+    tweenSpec.onComplete = [&] { ++completed; };
+    tweens.to(r, tweenSpec);
+    rt.advance(50);
+    rt.suspend();
+    rt.advance(1000);
+    EXPECT_NEAR(r->x(), 50, 1e-9);
+    EXPECT_EQ(completed, 0);
+    rt.resume();
+    rt.advance(25);
+    EXPECT_NEAR(r->x(), 75, 1e-9);
+    rt.advance(30);
+    EXPECT_DOUBLE_EQ(r->x(), 100);
+    EXPECT_EQ(completed, 1);
+}
+
 TEST_F(Tweens, PauseFreezesAndResumeContinuesFromTheSamePoint) {
     auto r = box();
     auto tweenSpec = spec100();
     tweenSpec.x = 100;
-    auto h = rt.to(r, tweenSpec);
+    auto h = tweens.to(r, tweenSpec);
     clock.advanceTo(50);
     rt.step();
     h.pause();
@@ -203,7 +225,7 @@ TEST_F(Tweens, ATweenWhoseTargetIsRemovedEndsSilently) {
     tweenSpec.timeMs = 100;
     tweenSpec.x = 10;
     tweenSpec.onComplete = [&] { completed = true; };
-    auto h = rt.to(r, tweenSpec);
+    auto h = tweens.to(r, tweenSpec);
     rt.advance(30);
     r->removeSelf();
     r.reset();  // the last owner lets go
@@ -217,7 +239,7 @@ TEST_F(Tweens, ResizingTweensChangeTheSize) {
     auto tweenSpec = spec100();
     tweenSpec.width = 30;
     tweenSpec.height = 40;
-    rt.to(r, tweenSpec);
+    tweens.to(r, tweenSpec);
     rt.advance(150);
     EXPECT_DOUBLE_EQ(r->width(), 30);
     EXPECT_DOUBLE_EQ(r->height(), 40);

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "native/NativeUI.h"
-#include "platform/Automation.h"
+#include "Automation.h"
 #include "net/Http.h"
 #include "services/Audio.h"
 #include "services/Notifications.h"

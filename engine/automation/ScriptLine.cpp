@@ -1,4 +1,4 @@
-#include "platform/headless/ScriptLine.h"
+#include "automation/ScriptLine.h"
 
 namespace tessel {
 

@@ -1,10 +1,10 @@
-#include "platform/headless/Driver.h"
+#include "automation/Driver.h"
 
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
-#include "platform/headless/ScreenReader.h"
+#include "automation/ScreenReader.h"
 
 namespace tessel {
 

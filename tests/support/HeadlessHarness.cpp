@@ -1,18 +1,11 @@
-#include "platform/headless/HeadlessHarness.h"
+#include "support/HeadlessHarness.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/headless/HeadlessCommands.h"
 
 namespace tessel::headless {
-
-std::filesystem::path makeTemporaryDirectory(const std::string& prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder from " + pattern);
-    return pattern;
-}
 
 HeadlessHarness::HeadlessHarness(HarnessOptions options, VirtualClock* sharedClock) {
     if (!sharedClock) ownClock_ = std::make_unique<VirtualClock>();

@@ -1,4 +1,4 @@
-#include "platform/headless/ScreenReader.h"
+#include "automation/ScreenReader.h"
 
 #include <cmath>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "net/FakeTransport.h"
+#include "support/FakeTransport.h"
 
 #include <cctype>
 

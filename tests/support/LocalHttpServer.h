@@ -1,12 +1,14 @@
 #pragma once
-// A tiny HTTP/1.1 server on 127.0.0.1 (a free port) for transport tests. One thread accepts;
-// each connection is answered on its own thread, then closed.
+// A tiny HTTP/1.1 server on 127.0.0.1 (a free port) for tests. One thread accepts; each
+// connection is answered on its own thread, then closed. Routes given to the constructor answer
+// first (longest path prefix wins); every other path gets the built-in answers:
 //   /echo...          200, body "<METHOD> <target>\n<request body>", header "X-Reply: Yes"
 //   /status/<code>    that status, body "status <code>"
 //   /bytes/<n>        200 with n bytes of a fixed pattern
 //   /cut              promises 100000 bytes, sends 1000 and hangs up
 //   /redirect         302 to /echo/redirected
 //   /slow             answers only once release() is called (or the server stops)
+//   anything else     404
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -15,10 +17,12 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -26,6 +30,12 @@ namespace testsupport {
 struct SeenRequest {
     std::string method, target, body;
     std::map<std::string, std::string> headers;  // lower-case names
+};
+
+struct HttpReply {
+    int status = 200;
+    std::string contentType = "text/html; charset=utf-8";
+    std::string body;
 };
 
 inline std::string patternBytes(std::size_t n) {
@@ -36,7 +46,9 @@ inline std::string patternBytes(std::size_t n) {
 
 class LocalHttpServer {
 public:
-    LocalHttpServer() {
+    using Handler = std::function<HttpReply(const std::string& target)>;
+
+    explicit LocalHttpServer(std::vector<std::pair<std::string, Handler>> routes = {}) : routes_(std::move(routes)) {
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         int yes = 1;
         ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -59,7 +71,8 @@ public:
         ::close(listener_);
     }
 
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string url(const std::string& path) const { return base() + path; }
     void release() {
         std::lock_guard lock(mutex_);
         released_ = true;
@@ -68,6 +81,17 @@ public:
     std::vector<SeenRequest> seen() const {
         std::lock_guard lock(mutex_);
         return seen_;
+    }
+    // "GET /path?query" for every request, in arrival order.
+    std::vector<std::string> requests() const {
+        std::vector<std::string> lines;
+        for (const auto& r : seen()) lines.push_back(r.method + " " + r.target);
+        return lines;
+    }
+    bool wasRequested(const std::string& part) const {
+        for (const auto& line : requests())
+            if (line.find(part) != std::string::npos) return true;
+        return false;
     }
 
 private:
@@ -149,9 +173,29 @@ private:
         ::close(fd);
     }
 
+    const Handler* routeFor(const std::string& target) const {
+        const Handler* route = nullptr;
+        std::size_t best = 0;
+        for (const auto& [prefix, handler] : routes_) {
+            if (target.rfind(prefix, 0) == 0 && prefix.size() >= best) {
+                best = prefix.size();
+                route = &handler;
+            }
+        }
+        return route;
+    }
+
     void answer(int fd, const SeenRequest& req) {
         const std::string& t = req.target;
-        if (t.rfind("/echo", 0) == 0) {
+        if (const Handler* route = routeFor(t)) {
+            HttpReply r = (*route)(t);
+            if (req.method == "HEAD") {
+                sendAll(fd, "HTTP/1.1 " + std::to_string(r.status) + " X\r\nContent-Type: " + r.contentType +
+                                "\r\nContent-Length: " + std::to_string(r.body.size()) + "\r\nConnection: close\r\n\r\n");
+            } else {
+                reply(fd, r.status, r.body, "Content-Type: " + r.contentType + "\r\n");
+            }
+        } else if (t.rfind("/echo", 0) == 0) {
             reply(fd, 200, req.method + " " + t + "\n" + req.body, "X-Reply: Yes\r\n");
         } else if (t.rfind("/status/", 0) == 0) {
             int code = std::stoi(t.substr(8));
@@ -172,6 +216,7 @@ private:
         }
     }
 
+    std::vector<std::pair<std::string, Handler>> routes_;
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};

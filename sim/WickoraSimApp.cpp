@@ -1,13 +1,18 @@
-#include "simulator/WickoraSimApp.h"
+#include "WickoraSimApp.h"
 
 #include <memory>
 
 #include "main.h"
 #include "utilities/records.h"
 
-namespace wickora {
+namespace sim {
 
 namespace {
+
+using wickora::App;
+using wickora::Json;
+using wickora::isSuccess;
+namespace records = wickora::records;
 
 constexpr int kUserNameTaken = 202;
 
@@ -62,27 +67,33 @@ tessel::StepResult signUp(tessel::Driver& driver, App& app, const tessel::Script
     return tessel::StepResult::pass();
 }
 
+class RunningWickora final : public RunningApp {
+public:
+    explicit RunningWickora(std::unique_ptr<App> app) : app_(std::move(app)) {}
+    void addCommands(tessel::Driver& driver) override {
+        App& app = *app_;
+        driver.addCommand("login", [&app](tessel::Driver& d, const tessel::ScriptLine& line) { return login(d, app, line); });
+        driver.addCommand("sign-up", [&app](tessel::Driver& d, const tessel::ScriptLine& line) { return signUp(d, app, line); });
+    }
+
+private:
+    std::unique_ptr<App> app_;
+};
+
 }  // namespace
 
-void addDriverCommands(tessel::Driver& driver, App& app) {
-    driver.addCommand("login", [&app](tessel::Driver& d, const tessel::ScriptLine& line) { return login(d, app, line); });
-    driver.addCommand("sign-up", [&app](tessel::Driver& d, const tessel::ScriptLine& line) { return signUp(d, app, line); });
-}
-
-sim::SimApp simApp() {
-    sim::SimApp s;
+SimApp wickoraApp() {
+    SimApp s;
     s.name = "wickora";
-    s.launch = [](tessel::Engine& engine, const nlohmann::json& settingsFile) -> std::shared_ptr<void> {
-        StartUpOptions options;
+    s.displayName = "Wickora";
+    s.launch = [](tessel::Engine& engine, const nlohmann::json& settingsFile) -> std::unique_ptr<RunningApp> {
+        wickora::StartUpOptions options;
         const bool given = settingsFile.is_object() && !settingsFile.empty();
-        options.settings = given ? settingsFromJson(settingsFile) : buildSettings();
-        return std::shared_ptr<App>(startUp(engine, std::move(options)));
+        options.settings = given ? wickora::settingsFromJson(settingsFile) : wickora::buildSettings();
+        return std::make_unique<RunningWickora>(wickora::startUp(engine, std::move(options)));
     };
-    s.addCommands = [](tessel::Driver& driver, void* instance) {
-        if (instance) addDriverCommands(driver, *static_cast<App*>(instance));
-    };
-    s.contentWidth = [](const tessel::DeviceFacts& device) { return contentWidthFor(device.model); };
+    s.contentWidth = [](const tessel::DeviceFacts& device) { return wickora::contentWidthFor(device.model); };
     return s;
 }
 
-}  // namespace wickora
+}  // namespace sim

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Engine.h"
-#include "net/FakeTransport.h"
-#include "platform/headless/Driver.h"
+#include "support/FakeTransport.h"
+#include "automation/Driver.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 namespace tessel::headless {
@@ -59,7 +59,6 @@ private:
     std::unique_ptr<Driver> driver_;
 };
 
-// A fresh, empty folder under the system's temporary directory.
-std::filesystem::path makeTemporaryDirectory(const std::string& prefix);
+using tessel::makeTemporaryDirectory;
 
 }  // namespace tessel::headless
