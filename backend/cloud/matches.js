@@ -91,38 +91,31 @@ function parseScore(Parse, text) {
   return Number(s.trim());
 }
 
-// The match's players with what a submission checks, in one read before the deciding statement.
-const SUBMIT_READ = `SELECT m."player1", m."player2",
-    p1."multiplier" AS "m1", p1."isAgent" AS "a1", p2."multiplier" AS "m2", p2."isAgent" AS "a2"
-  FROM "Match" m LEFT JOIN "_User" p1 ON p1."objectId" = m."player1" LEFT JOIN "_User" p2 ON p2."objectId" = m."player2"
-  WHERE m."objectId" = $1`;
+const SUBMIT = {
+  name: 'submit-score',
+  text: 'SELECT "outcome", "verdict", "seat", "opponent" FROM wickora_submit_score($1, $2, $3, $4)',
+};
 
 // Stores one player's score and, when both are in, decides the match: one statement under
-// the match's row lock (lib/matchSql.js), so concurrent submissions decide it once.
-async function submitScore(ctx, me, matchId, score) {
+// the match's row lock (lib/matchSql.js), so concurrent submissions decide it once. The
+// ceiling comes from the player's own record, which Parse hands over with the session.
+async function submitScore(ctx, user, matchId, score) {
   const { Parse } = ctx;
-  const { rows } = await ctx.db.query({ name: 'submit-read', text: SUBMIT_READ, values: [matchId] });
-  const row = rows[0];
-  if (!row) throw v.refuse(Parse, 'This match no longer exists.');
-  const own = keyOf(row, me);
-  if (!own) throw v.refuse(Parse, 'You are not a player of this match.');
-  const other = own === 'player1' ? 'player2' : 'player1';
-  if (!row.player2) throw v.refuse(Parse, 'Nobody has joined this match yet.');
-  if (score > scoreCeiling(own === 'player1' ? row.m1 : row.m2)) throw v.refuse(Parse, 'This score is higher than five questions allow.');
-  // Against an agent the agent's score comes with the first one (kept only if it has none).
-  const agentPlays = own === 'player1' ? row.a2 : row.a1;
-  const { rows: [r] } = await ctx.tx.statement({
-    name: 'submit-score',
-    text: 'SELECT "outcome", "verdict" FROM wickora_submit_score($1, $2, $3, $4)',
-    values: [matchId, own, score, agentPlays ? agentScore(row[other]) : null],
-  });
+  if (score > scoreCeiling(user.get('multiplier'))) throw v.refuse(Parse, 'This score is higher than five questions allow.');
+  const submit = (agentScoreNow) => ctx.tx.statement({ ...SUBMIT, values: [matchId, user.id, score, agentScoreNow] });
+  let { rows: [r] } = await submit(null);
+  // Against an agent the agent's score comes with the first one.
+  if (r.outcome === 'agent') ({ rows: [r] } = await submit(agentScore(r.opponent)));
+  const seat = { own: r.seat, opponent: r.opponent };
   switch (r.outcome) {
     case 'gone': throw v.refuse(Parse, 'This match no longer exists.');
+    case 'stranger': throw v.refuse(Parse, 'You are not a player of this match.');
+    case 'alone': throw v.refuse(Parse, 'Nobody has joined this match yet.');
     case 'taken': throw v.refuse(Parse, 'Your score for this match has already been recorded.');
     case 'over': throw v.refuse(Parse, 'This match is already over.');
-    case 'repeat': return { row, events: [] };
-    case 'decided': await rankings.foldCountryTotals(ctx, matchId); return { row, events: ['MatchCompleted'], other };
-    default: return { row, events: ['MatchScore'], other };
+    case 'repeat': return { ...seat, events: [] };
+    case 'decided': await rankings.foldCountryTotals(ctx, matchId); return { ...seat, events: ['MatchCompleted'] };
+    default: return { ...seat, events: ['MatchScore'] };
   }
 }
 
@@ -243,15 +236,15 @@ function register(ctx) {
   });
 
   Parse.Cloud.define('setMyScore', async (request) => {
-    const me = v.signedIn(Parse, request);
+    v.signedIn(Parse, request);
     const p = v.params(request);
     const id = v.objectId(Parse, p.matchId, 'match');
     const score = parseScore(Parse, p.matchScore);
-    const { row, events, other } = await submitScore(ctx, me, id, score);
+    const { own, opponent: to, events } = await submitScore(ctx, request.user, id, score);
     const match = await loadMatch(ctx, id);
-    const mine = row.player1 === me ? match.player1 : match.player2;
+    const mine = match[own];
+    const other = own === 'player1' ? 'player2' : 'player1';
     for (const e of events) {
-      const to = row[other];
       if (e === 'MatchScore') {
         await notify(ctx, to, e, `${label(mine)} has played the quiz`, match);
       } else {
