@@ -1,7 +1,8 @@
 'use strict';
 // Matchmaking, challenges, scores and the decision of a match.
 const v = require('./validate');
-const { MATCH_FROM, matchSelectList, matchRecord } = require('./records');
+const { MATCH_COLUMNS, MATCH_FROM, matchSelectList, matchRecord } = require('./records');
+const { BoundedMap } = require('../lib/boundedMap');
 const { pickFive, forStorage } = require('./questions');
 const { pickAgent, agentScore, QUESTIONS, POINTS, MAX_BONUS } = require('./agents');
 const { notify, label } = require('./push');
@@ -36,13 +37,22 @@ const newest = (state, limit, extra = '') => `(SELECT "objectId", "updatedAt" FR
     (SELECT "objectId", "updatedAt" FROM "Match" WHERE "player2" = $1 AND "isCurrent" = '${state}'
       ORDER BY "updatedAt" DESC LIMIT ${limit})) seats ORDER BY "updatedAt" DESC LIMIT ${limit})`;
 const MY_MATCHES = `WITH listed AS (${newest('true', MAX_RUNNING, 'AND "player2" IS NOT NULL')} UNION ALL ${newest('false', '$2')})
-  SELECT ${matchSelectList()} FROM listed JOIN ${MATCH_FROM} ON m."objectId" = listed."objectId"
+  SELECT ${matchSelectList(MATCH_COLUMNS.filter((c) => c !== 'matchData'))} FROM listed JOIN ${MATCH_FROM} ON m."objectId" = listed."objectId"
   ORDER BY m."updatedAt" DESC`;
+const MATCH_DATA = 'SELECT "objectId", "matchData" FROM "Match" WHERE "objectId" = ANY($1)';
+// A match's questions never change after it is made, so each process keeps the latest ones
+// it has read (about 3 kB each) and the list reads only the others.
+const MATCH_DATA_KEPT = 5000;
 
 // Running matches that have both players (at most MAX_RUNNING), then the newest finished.
 async function myMatches(ctx, me, finishedLimit) {
   const { rows } = await ctx.db.query({ name: 'my-matches', text: MY_MATCHES, values: [me, finishedLimit] });
-  return rows.map((r) => matchRecord(ctx, r));
+  const unknown = rows.map((r) => r.m_objectId).filter((id) => ctx.matchData.get(id) === undefined);
+  if (unknown.length) {
+    const { rows: found } = await ctx.db.query({ name: 'match-data', text: MATCH_DATA, values: [unknown] });
+    for (const f of found) ctx.matchData.set(f.objectId, f.matchData || {});
+  }
+  return rows.map((r) => matchRecord(ctx, { ...r, m_matchData: ctx.matchData.get(r.m_objectId) }));
 }
 
 function keyOf(row, me) {
@@ -121,6 +131,7 @@ async function submitScore(ctx, user, matchId, score) {
 
 function register(ctx) {
   const { Parse } = ctx;
+  ctx.matchData = new BoundedMap(MATCH_DATA_KEPT);
 
   Parse.Cloud.define('joinRandomNewGame', async (request) => {
     const me = v.signedIn(Parse, request);

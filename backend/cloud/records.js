@@ -45,8 +45,8 @@ function publicUser(u) {
 }
 
 // SQL select list: the match columns as m_<name>, both players' public columns as p1_/p2_<name>.
-function matchSelectList() {
-  const cols = MATCH_COLUMNS.map((c) => `m."${c}" AS "m_${c}"`);
+function matchSelectList(matchColumns = MATCH_COLUMNS) {
+  const cols = matchColumns.map((c) => `m."${c}" AS "m_${c}"`);
   for (const p of ['p1', 'p2']) for (const c of PUBLIC_USER_COLUMNS) cols.push(`${p}."${c}" AS "${p}_${c}"`);
   return cols.join(', ');
 }
