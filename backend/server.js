@@ -59,7 +59,7 @@ async function main() {
   const dbConfig = { host: '127.0.0.1', port: Number(settings.postgresPort), user: 'wickora', password: pgPassword, database: 'wickora' };
   const db = new Pool({ ...dbConfig, max: 20 });
   db.on('error', (e) => log('warn', `database pool: ${e.message}`));
-  const relay = new PushRelay();
+  const relay = new PushRelay(db, { warn: (m) => log('warn', m) });
   const serverURL = `${settings.origin}/1`;
   // Behind nginx (several processes) each process has a port of its own; the client's
   // address stays serverPort. Cloud Code's own calls go straight to this process.
@@ -113,6 +113,7 @@ async function main() {
     await parse.start();
     for (const sql of [...schema.SQL, ...matchSql.SQL]) await client.query(sql);
     await oauthState.start();
+    await relay.start();
   });
 
   const app = express();

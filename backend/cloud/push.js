@@ -19,7 +19,7 @@ async function notify(ctx, userId, condition, alert, match) {
     if (!u || u.isAgent) return;
     const custom = { condition, matchId: (match && match.objectId) || '', categoryName: (match && match.matchCategory) || '', code: CODES[condition] };
     if (u.userDevice === 'android' && u.deviceToken) {
-      ctx.relay.deliver(u.deviceToken, { alert, badge: 1, sound: 'default', custom });
+      await ctx.relay.deliver(u.deviceToken, { alert, badge: 1, sound: 'default', custom });
     }
     if (u.hasInstallation) {
       const where = new ctx.Parse.Query(ctx.Parse.Installation);
