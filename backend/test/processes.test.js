@@ -3,7 +3,7 @@
 // process learns, every other knows. The requests go to each process's own port.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { settings, rest, newPlayer } = require('./helpers');
+const { settings, rest, newPlayer, deviceToken } = require('./helpers');
 const { authorize } = require('../lib/oauth1');
 
 const servers = Number(process.env.WICKORA_SERVERS || 1);
@@ -60,4 +60,16 @@ test('Twitter: a request token from one process is authorised on another; a nonc
   const replay = await again(1);
   assert.equal(replay.status, 401);
   assert.match(JSON.stringify(await replay.json()), /nonce already used/);
+});
+
+test('a push made on one process reaches a long poll held by another', { skip }, async () => {
+  const token = deviceToken();
+  const friend = await newPlayer({ fields: { userDevice: 'android', deviceToken: token } });
+  const me = await newPlayer();
+  const polled = fetch(processUrl(1, `push-relay/poll?token=${token}&timeout=30`)).then((r) => r.json());
+  await pause(300); // the poll is waiting on the second process
+  const added = await onProcess(0, 'POST', 'functions/addFriend', { body: { friendId: friend.id }, token: me.token });
+  assert.equal(added.status, 200);
+  const pushes = await polled;
+  assert.deepEqual(pushes.map((p) => p.custom.condition), ['friend']);
 });
