@@ -1,10 +1,64 @@
 'use strict';
-// Totals behind the rankings. A decided match adds to each player's score and record inside
-// its deciding statement (wickora_submit_score, lib/matchSql.js) and queues its amounts for
-// the countries; the queue is folded into CountryRank right after, by one fold at a time, so
-// the many matches of a country never wait on that country's row. Agents are left out.
+// Totals behind the rankings. A decided match adds to each player's score and record and to
+// the player board's tally inside its deciding statement (wickora_submit_score,
+// lib/matchSql.js), and queues its amounts for the countries; the queue is folded into
+// CountryRank right after, by one fold at a time, so the many matches of a country never wait
+// on that country's row. Agents are left out of every ranking.
+const v = require('./validate');
+
 const FOLD_ATTEMPTS = 50;
 const SWEEP_MS = 1000;
+
+// The player board's tally: how many ranked players have a total in each whole point (level 0)
+// and in each band of BAND points (level 1), for totals of 1 and more. A player's rank is then
+// a sum over at most a few hundred tally rows and a count of the players within one point above,
+// whatever the number of players. Kept by the deciding statement, rebuilt at start-up.
+const BAND = 100;
+
+function tallyKeys(total) {
+  const t = Number(total) || 0;
+  return t >= 1 ? [[0, Math.floor(t)], [1, Math.floor(t / BAND)]] : [];
+}
+
+// Applies +1/-1 moves in one statement, rows in (level, bucket) order.
+async function moveTally(db, moves) {
+  const delta = new Map();
+  for (const [total, d] of moves) {
+    for (const [level, bucket] of tallyKeys(total)) {
+      const k = `${level}:${bucket}`;
+      delta.set(k, (delta.get(k) || 0) + d);
+    }
+  }
+  const rows = [...delta].filter(([, d]) => d !== 0).map(([k, d]) => [...k.split(':').map(Number), d])
+    .sort((a, b) => a[0] - b[0] || a[1] - b[1]);
+  if (!rows.length) return;
+  await db.query(
+    `INSERT INTO "ScoreTally" ("level", "bucket", "players")
+     SELECT * FROM unnest($1::smallint[], $2::bigint[], $3::int[]) ORDER BY 1, 2
+     ON CONFLICT ("level", "bucket") DO UPDATE SET "players" = "ScoreTally"."players" + EXCLUDED."players"`,
+    [rows.map((r) => r[0]), rows.map((r) => r[1]), rows.map((r) => r[2])]);
+}
+
+async function rebuildTally(pool) {
+  const client = await pool.connect();
+  await client.query('BEGIN');
+  try {
+    // Decisions wait meanwhile, so none is counted twice or lost.
+    await client.query('LOCK TABLE "ScoreTally" IN EXCLUSIVE MODE');
+    await client.query('DELETE FROM "ScoreTally"');
+    await client.query(
+      `INSERT INTO "ScoreTally" ("level", "bucket", "players")
+       SELECT 0, floor("cumulativeScore"), count(*) FROM "_User" WHERE "isAgent" IS NOT TRUE AND "cumulativeScore" >= 1 GROUP BY 2
+       UNION ALL
+       SELECT 1, floor("cumulativeScore" / ${BAND}), count(*) FROM "_User" WHERE "isAgent" IS NOT TRUE AND "cumulativeScore" >= 1 GROUP BY 2`);
+    await client.query('COMMIT');
+  } catch (e) {
+    await client.query('ROLLBACK').catch(() => {});
+    throw e;
+  } finally {
+    client.release();
+  }
+}
 
 const pause = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
 
@@ -37,4 +91,49 @@ function sweepCountryTotals(ctx) {
   return () => clearInterval(timer);
 }
 
-module.exports = { foldCountryTotals, sweepCountryTotals };
+// 1 + the number ranked above (equal totals share a rank): the bands above, the whole points
+// above within the own band, and the players within the own point (an index range scan).
+async function playerRank(db, me) {
+  const { rows } = await db.query('SELECT "cumulativeScore", "isAgent" FROM "_User" WHERE "objectId" = $1', [me]);
+  if (!rows.length || rows[0].isAgent) return null;
+  const total = Number(rows[0].cumulativeScore) || 0;
+  const point = Math.floor(total), band = Math.floor(total / BAND);
+  const { rows: [above] } = await db.query(
+    `SELECT (SELECT COALESCE(sum("players"), 0) FROM "ScoreTally" WHERE "level" = 1 AND "bucket" > $2)
+          + (SELECT COALESCE(sum("players"), 0) FROM "ScoreTally" WHERE "level" = 0 AND "bucket" > $3 AND "bucket" < $4)
+          + (SELECT count(*) FROM "_User" WHERE "isAgent" IS NOT TRUE AND "cumulativeScore" > $1 AND "cumulativeScore" < $3 + 1)
+          AS n`, [total, band, point, (band + 1) * BAND]);
+  return Number(above.n) + 1;
+}
+
+async function countryRank(db, me) {
+  const { rows } = await db.query(
+    `SELECT c."cumulativeScore" FROM "_User" u JOIN "CountryRank" c ON c."countryName" = btrim(u."countryName")
+      WHERE u."objectId" = $1`, [me]);
+  if (!rows.length) return null;
+  const { rows: above } = await db.query(
+    'SELECT count(*)::int AS n FROM "CountryRank" WHERE "cumulativeScore" > $1', [rows[0].cumulativeScore || 0]);
+  return above[0].n + 1;
+}
+
+function register(ctx) {
+  const { Parse } = ctx;
+  // Whatever a client asks, a query in score order (the player board) never lists an agent.
+  Parse.Cloud.beforeFind(Parse.User, (request) => {
+    const { order } = request.query.toJSON();
+    const keys = typeof order === 'string' ? order.split(',').map((k) => k.trim().replace(/^-/, '')) : [];
+    if (keys.includes('cumulativeScore')) request.query.notEqualTo('isAgent', true);
+  });
+  Parse.Cloud.afterDelete(Parse.User, async (request) => {
+    if (request.object.get('isAgent') === true) return;
+    await moveTally(ctx.db, [[request.object.get('cumulativeScore'), -1]]);
+  });
+  Parse.Cloud.define('getMyRank', async (request) => {
+    const me = v.signedIn(Parse, request, 'see your rank');
+    const { board } = v.params(request);
+    if (board !== 'users' && board !== 'CountryRank') throw v.refuse(Parse, 'Please choose a ranking: CountryRank or users.');
+    return { rank: await (board === 'users' ? playerRank : countryRank)(ctx.db, me) };
+  });
+}
+
+module.exports = { register, rebuildTally, foldCountryTotals, sweepCountryTotals, BAND };

@@ -2,6 +2,8 @@
 // Server-side parts of the match rules: the deciding submission as one statement, and the
 // country totals, which deciding submissions add to through a queue of per-match amounts so
 // no decision waits on a country's row; one fold at a time moves the queue into CountryRank.
+const { BAND } = require('../cloud/rankings');
+
 const FOLD_LOCK = 72541803; // advisory lock key: one fold of the country queue at a time
 
 const SQL = [
@@ -10,7 +12,7 @@ const SQL = [
   'CREATE INDEX IF NOT EXISTS "CountryScoreDelta_matchId_idx" ON "CountryScoreDelta" ("matchId")',
 
   // Stores the score of player p_me under the match's row lock and, when both are in, decides
-  // the match and adds to both players' totals (rows taken by id) and the country queue.
+  // the match and adds to both players' totals, the player board's tally and the country queue.
   // Answers the outcome: gone, stranger (not a player), alone (nobody joined), repeat, taken,
   // over, agent (the opponent is an agent without a score: ask again with p_agent_score),
   // scored or decided (with the verdict); with the caller's seat and the opponent's id.
@@ -59,9 +61,10 @@ const SQL = [
             "updatedAt" = now()
       WHERE "objectId" = p_match;
      IF st IS NULL THEN RETURN QUERY SELECT 'scored'::text, NULL::text, seat_key, other_id; RETURN; END IF;
-     -- Agents are left out of every ranking.
+     -- Agents are left out of every ranking. Rows are taken in one order: the match (above),
+     -- the players by id, then the player board's tally by (level, bucket).
      WITH sides AS (
-       SELECT u."objectId", btrim(COALESCE(u."countryName", '')) AS country, x.score,
+       SELECT u."objectId", COALESCE(u."cumulativeScore", 0) AS before, btrim(COALESCE(u."countryName", '')) AS country, x.score,
               CASE WHEN st = 'tie' THEN 0 WHEN st = x.side THEN 1 ELSE 0 END AS wins,
               CASE WHEN st = 'tie' THEN 1 ELSE 0 END AS draws,
               CASE WHEN st <> 'tie' AND st <> x.side THEN 1 ELSE 0 END AS losses
@@ -71,15 +74,26 @@ const SQL = [
         ORDER BY u."objectId"
           FOR UPDATE OF u),
      totals AS (
-       UPDATE "_User" u SET "cumulativeScore" = COALESCE(u."cumulativeScore", 0) + s.score,
+       UPDATE "_User" u SET "cumulativeScore" = s.before + s.score,
               "gameStatus" = jsonb_build_object(
                 'wins', COALESCE((u."gameStatus"->>'wins')::int, 0) + s.wins,
                 'draws', COALESCE((u."gameStatus"->>'draws')::int, 0) + s.draws,
                 'losses', COALESCE((u."gameStatus"->>'losses')::int, 0) + s.losses),
               "updatedAt" = now()
-         FROM sides s WHERE u."objectId" = s."objectId")
-     INSERT INTO "CountryScoreDelta" ("matchId", "countryName", "score")
-       SELECT p_match, country, score FROM sides WHERE country <> '' AND country <> 'None';
+         FROM sides s WHERE u."objectId" = s."objectId"),
+     queued AS (
+       INSERT INTO "CountryScoreDelta" ("matchId", "countryName", "score")
+         SELECT p_match, country, score FROM sides WHERE country <> '' AND country <> 'None'),
+     -- Each player leaves the tally rows of the old total and joins those of the new one.
+     moves AS (
+       SELECT mv.t, mv.d FROM sides, LATERAL (VALUES (before, -1), (before + score, 1)) AS mv(t, d) WHERE mv.t >= 1),
+     keyed AS (
+       SELECT 0::smallint AS lvl, floor(t)::bigint AS bkt, d FROM moves
+       UNION ALL
+       SELECT 1::smallint, floor(t / ${BAND})::bigint, d FROM moves)
+     INSERT INTO "ScoreTally" ("level", "bucket", "players")
+       SELECT lvl, bkt, sum(d)::int FROM keyed GROUP BY lvl, bkt HAVING sum(d) <> 0 ORDER BY 1, 2
+     ON CONFLICT ("level", "bucket") DO UPDATE SET "players" = "ScoreTally"."players" + EXCLUDED."players";
      RETURN QUERY SELECT 'decided'::text, st, seat_key, other_id;
    END
    $fn$`,
