@@ -7,6 +7,7 @@
 #include <optional>
 #include <system_error>
 
+#include "render/DamageTracker.h"
 #include "render/Fonts.h"
 #include "render/RenderCaches.h"
 #include "render/TreePainter.h"
@@ -57,6 +58,10 @@ struct Renderer::Impl {
     render::TextCache texts;
     std::string lastError;
     std::optional<std::string> fontProblem;  // known from the first frame on
+    render::DamageTracker damage;
+    const void* keptPixels = nullptr;  // the buffer holding the last frame the tracker knows
+    PixelBuffer kept;                  // the stage's pixels when an overlay is drawn on a copy
+    bool fullRepaint = false;
 
     void checkFonts() {
         if (fontProblem) return;
@@ -64,12 +69,47 @@ struct Renderer::Impl {
         fontProblem = fonts.ok ? "" : fonts.message;
     }
 
-    // Draws the stage on cr, whose current matrix maps screen pixels.
-    void paintStage(Stage& stage, cairo_t* cr, OverlayPainter* overlay) {
+    void beginFrame() {
         checkFonts();
         pictures.beginFrame();
         texts.beginFrame();
+    }
+
+    void paintStage(Stage& stage, cairo_t* cr, OverlayPainter* overlay) {
+        beginFrame();
+        lastError = drawOn(stage, cr, overlay);
+    }
+
+    // Draws into `target`, which holds the last frame tracked unless the tracker was told
+    // otherwise: only the damage is drawn again, clipped to it.
+    void paintKept(Stage& stage, PixelBuffer& target) {
+        beginFrame();
+        // A frame with a problem is drawn whole next time, so the problem is reported again.
+        if (fullRepaint || !lastError.empty()) damage.forget();
         const ContentArea& area = stage.area();
+        render::Damage d;
+        {
+            CairoDraw measure(target);
+            render::TreePainter painter(measure.cr, stage.directories(), area.scale(), pictures, texts);
+            d = damage.update(stage.root(), contentMatrix(area), painter, pictures, stage.directories(), area.scale(),
+                              target.width, target.height);
+        }
+        if (d.full) {
+            CairoDraw draw(target);
+            lastError = drawOn(stage, draw.cr, nullptr);
+            return;
+        }
+        if (d.none()) return;
+        CairoDraw draw(target);
+        for (const auto& r : d.rects) cairo_rectangle(draw.cr, r.x, r.y, r.width, r.height);
+        cairo_clip(draw.cr);
+        lastError = drawOn(stage, draw.cr, nullptr);
+    }
+
+    // Draws the stage on cr, whose current matrix maps screen pixels; returns the first problem.
+    std::string drawOn(Stage& stage, cairo_t* cr, OverlayPainter* overlay) {
+        const ContentArea& area = stage.area();
+        render::TreePainter painter(cr, stage.directories(), area.scale(), pictures, texts);
         cairo_save(cr);
         cairo_matrix_t screen;
         cairo_get_matrix(cr, &screen);
@@ -88,7 +128,6 @@ struct Renderer::Impl {
         cairo_get_matrix(cr, &toDevice);
         clip = clip.intersect(DeviceRect::of(toDevice, 0, 0, area.width, area.height));
         // The root group sits at the content origin, so draw() applies its own placement.
-        render::TreePainter painter(cr, stage.directories(), area.scale(), pictures, texts);
         painter.draw(stage.root(), clip);
         cairo_restore(cr);
         if (overlay) {
@@ -96,8 +135,8 @@ struct Renderer::Impl {
             overlay->paintOverlay(cr, area);
             cairo_restore(cr);
         }
-        lastError = !painter.problem().empty() ? painter.problem() : *fontProblem;
-        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) lastError = std::string("cairo: ") + cairo_status_to_string(cairo_status(cr));
+        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) return std::string("cairo: ") + cairo_status_to_string(cairo_status(cr));
+        return !painter.problem().empty() ? painter.problem() : *fontProblem;
     }
 };
 
@@ -111,17 +150,32 @@ Renderer::~Renderer() = default;
 const std::string& Renderer::lastError() const { return impl_->lastError; }
 
 void Renderer::renderStage(Stage& stage, PixelBuffer& out, OverlayPainter* overlay) {
+    // An overlay is drawn on a copy, so the stage's own pixels are kept for the next frame.
+    PixelBuffer& target = overlay ? impl_->kept : out;
     const ContentArea& area = stage.area();
-    if (out.width != area.pixelWidth || out.height != area.pixelHeight || out.data.empty()) {
-        if (!sizeBuffer(out, area.pixelWidth, area.pixelHeight)) {
+    if (target.width != area.pixelWidth || target.height != area.pixelHeight || target.data.empty()) {
+        if (!sizeBuffer(target, area.pixelWidth, area.pixelHeight)) {
+            target = PixelBuffer{};
             out = PixelBuffer{};
             impl_->lastError = "screen size out of range";
             return;
         }
+        impl_->damage.forget();
     }
+    if (target.data.data() != impl_->keptPixels) impl_->damage.forget();
+    impl_->paintKept(stage, target);
+    impl_->keptPixels = target.data.data();
+    if (!overlay) return;
+    out = target;
     CairoDraw draw(out);
-    impl_->paintStage(stage, draw.cr, overlay);
+    cairo_save(draw.cr);
+    overlay->paintOverlay(draw.cr, area);
+    cairo_restore(draw.cr);
 }
+
+void Renderer::setFullRepaint(bool always) { impl_->fullRepaint = always; }
+
+void Renderer::forgetLastFrame() { impl_->damage.forget(); }
 
 void Renderer::renderStageTo(Stage& stage, void* cairo, OverlayPainter* overlay) {
     impl_->paintStage(stage, static_cast<cairo_t*>(cairo), overlay);
