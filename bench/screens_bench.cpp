@@ -2,7 +2,8 @@
 // headless harness with canned backend replies. Per screen two numbers: the steady frame (only
 // the clock moves, so only sprites animate) and a frame after one text changed (the timer or a
 // countdown where the screen has one). The runtime is not stepped while timing, so a screen
-// stays where it was brought even over many thousand frames.
+// stays where it was brought even over many thousand frames. Frames are drawn over the kept last
+// frame, as the renderer does; WICKORA_BENCH_FULL=1 draws every frame whole, the reference.
 // Run: build/bench/screens_bench --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -352,6 +353,7 @@ void renderFrames(benchmark::State& state, const std::string& name, BuiltScreen&
     auto& engine = s.app->harness.engine();
     auto& clock = s.app->harness.clock();
     tessel::Renderer renderer(engine.directories());
+    if (const char* full = std::getenv("WICKORA_BENCH_FULL"); full && *full == '1') renderer.setFullRepaint(true);
     tessel::PixelBuffer frame;
     renderer.renderStage(engine.stage(), frame);  // warm the picture and text caches
     renderer.renderStage(engine.stage(), frame);
