@@ -20,8 +20,9 @@ using render::DeviceRect;
 struct CairoDraw {
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
-    explicit CairoDraw(PixelBuffer& buf) {
-        surface = cairo_image_surface_create_for_data(buf.data.data(), CAIRO_FORMAT_ARGB32, buf.width, buf.height, buf.stride);
+    explicit CairoDraw(PixelBuffer& buf) : CairoDraw(buf.data.data(), buf.width, buf.height, buf.stride) {}
+    CairoDraw(std::uint8_t* data, int width, int height, int stride) {
+        surface = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height, stride);
         cr = cairo_create(surface);
     }
     ~CairoDraw() {
@@ -82,27 +83,24 @@ struct Renderer::Impl {
 
     // Draws into `target`, which holds the last frame tracked unless the tracker was told
     // otherwise: only the damage is drawn again, clipped to it.
-    void paintKept(Stage& stage, PixelBuffer& target) {
+    void paintKept(Stage& stage, std::uint8_t* data, int width, int height, int stride) {
         beginFrame();
+        if (data != keptPixels) damage.forget();
+        keptPixels = data;
         // A frame with a problem is drawn whole next time, so the problem is reported again.
         if (fullRepaint || !lastError.empty()) damage.forget();
         const ContentArea& area = stage.area();
+        CairoDraw draw(data, width, height, stride);
         render::Damage d;
         {
-            CairoDraw measure(target);
-            render::TreePainter painter(measure.cr, stage.directories(), area.scale(), pictures, texts);
+            render::TreePainter painter(draw.cr, stage.directories(), area.scale(), pictures, texts);
             d = damage.update(stage.root(), contentMatrix(area), painter, pictures, stage.directories(), area.scale(),
-                              target.width, target.height);
-        }
-        if (d.full) {
-            CairoDraw draw(target);
-            lastError = drawOn(stage, draw.cr, nullptr);
-            return;
+                              width, height);
         }
         if (d.none()) return;
-        CairoDraw draw(target);
         for (const auto& r : d.rects) cairo_rectangle(draw.cr, r.x, r.y, r.width, r.height);
-        cairo_clip(draw.cr);
+        if (!d.full) cairo_clip(draw.cr);
+        cairo_new_path(draw.cr);
         lastError = drawOn(stage, draw.cr, nullptr);
     }
 
@@ -162,15 +160,32 @@ void Renderer::renderStage(Stage& stage, PixelBuffer& out, OverlayPainter* overl
         }
         impl_->damage.forget();
     }
-    if (target.data.data() != impl_->keptPixels) impl_->damage.forget();
-    impl_->paintKept(stage, target);
-    impl_->keptPixels = target.data.data();
+    impl_->paintKept(stage, target.data.data(), target.width, target.height, target.stride);
     if (!overlay) return;
     out = target;
     CairoDraw draw(out);
     cairo_save(draw.cr);
     overlay->paintOverlay(draw.cr, area);
     cairo_restore(draw.cr);
+}
+
+void Renderer::renderStageToImage(Stage& stage, void* imageSurface) {
+    auto* surface = static_cast<cairo_surface_t*>(imageSurface);
+    const ContentArea& area = stage.area();
+    if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32 ||
+        cairo_image_surface_get_width(surface) != area.pixelWidth ||
+        cairo_image_surface_get_height(surface) != area.pixelHeight) {
+        impl_->damage.forget();
+        cairo_t* cr = cairo_create(surface);
+        impl_->paintStage(stage, cr, nullptr);
+        cairo_destroy(cr);
+        return;
+    }
+    cairo_surface_flush(surface);
+    impl_->paintKept(stage, cairo_image_surface_get_data(surface), area.pixelWidth, area.pixelHeight,
+                     cairo_image_surface_get_stride(surface));
+    cairo_surface_mark_dirty(surface);
 }
 
 void Renderer::setFullRepaint(bool always) { impl_->fullRepaint = always; }

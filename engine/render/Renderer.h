@@ -37,6 +37,9 @@ public:
     // pixels are the same as a whole repaint's. A buffer changed by someone else in between
     // must be given to forgetLastFrame() first.
     void renderStage(Stage& stage, PixelBuffer& out, OverlayPainter* overlay = nullptr);
+    // The same for a Cairo image surface (cairo_surface_t*) of the screen's pixel size that
+    // keeps its pixels between frames, such as a window's frame; any other surface is drawn whole.
+    void renderStageToImage(Stage& stage, void* imageSurface);
     // Every frame drawn whole (the reference that partial frames are compared with).
     void setFullRepaint(bool always);
     void forgetLastFrame();
