@@ -1,5 +1,8 @@
 // The simulator's services against a local stand-in server: push relay, local notifications,
 // Facebook log-in, the simulated store, audio and the connectivity probe.
+#include <dlfcn.h>
+
+#include <fstream>
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
@@ -146,6 +149,29 @@ TEST(GtkAudio, ChannelsPlayStopAndComplete) {
     EXPECT_EQ(ends, (std::vector<bool>{false, true}));
     audio.setVolume(2, 0.25);
     EXPECT_DOUBLE_EQ(audio.volume(2), 0.25);
+}
+
+TEST(GtkAudio, SoundsDecodedByTheWorkerPlayAndAnUndecodableOneDoesNot) {
+    gtktest::GtkWorld world;
+    Audio& audio = world.engine().platform().audio();
+    const auto garbage = world.engine().directories().documents / "garbage.mp3";
+    std::ofstream(garbage) << "not a sound at all";
+    // Both are only looked up now; the worker decodes them once the loop runs.
+    SoundId result = audio.loadSound("assets/sounds/result.mp3", BaseDir::Resource);
+    SoundId broken = audio.loadSound("garbage.mp3", BaseDir::Documents);
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(broken);
+    world.platform().pump(200);
+    EXPECT_GE(audio.play(result, {}), 1);
+    // Without SDL_mixer every sound only keeps time; with it, the garbage cannot play.
+    void* mixer = ::dlopen("libSDL2_mixer-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (mixer) {
+        ::dlclose(mixer);
+        EXPECT_EQ(audio.play(broken, {}), 0);
+    } else {
+        EXPECT_GE(audio.play(broken, {}), 1);
+    }
+    audio.stop(0);
 }
 
 TEST(GtkConnectivity, AnyHttpAnswerIsReachableAClosedPortIsNot) {

@@ -17,6 +17,7 @@ SdlAudio::SdlAudio(Runtime& runtime, const Directories& dirs, std::function<void
 
 SdlAudio::~SdlAudio() {
     runtime_.removePollable(this);
+    if (decoding_.valid()) decoding_.wait();
     if (mixer_) {
         sdl_.haltChannel(-1);
         for (auto& [id, s] : sounds_)
@@ -55,25 +56,60 @@ void SdlAudio::open() {
 }
 
 SoundId SdlAudio::loadSound(const std::string& file, BaseDir baseDir) {
-    open();
     auto path = dirs_.resolve(file, baseDir);
     if (!path || !std::filesystem::exists(*path)) return SoundId{};
-    Sound s;
+    Sound& s = sounds_[++lastSound_];  // map nodes stay put, so the worker may hold a pointer
     s.path = path->string();
-    if (mixer_) {
-        s.chunk = sdl_.loadWav(s.path.c_str());
-        if (!s.chunk) return SoundId{};
+    // The worker starts once the loop runs again: the sounds asked for at start-up go together.
+    if (undecoded_.empty()) runtime_.defer([this] { startDecoding(); }, &life_);
+    undecoded_.push_back(&s);
+    return SoundId{lastSound_};
+}
+
+void SdlAudio::startDecoding() {
+    settle();
+    if (undecoded_.empty()) return;
+    decodingNow_ = std::move(undecoded_);
+    undecoded_.clear();
+    decoding_ = std::async(std::launch::async, [this, sounds = decodingNow_] { decode(sounds); });
+}
+
+void SdlAudio::decode(const std::vector<Sound*>& sounds) {
+    open();
+    for (Sound* s : sounds) {
+        if (!mixer_) {
+            s->durationMs = kSilentSoundMs;
+            continue;
+        }
+        s->chunk = sdl_.loadWav(s->path.c_str());
+        if (!s->chunk) {
+            s->undecodable = true;
+            continue;
+        }
         int freq = 0, channels = 0;
         Uint16 format = 0;
         if (sdl_.querySpec(&freq, &format, &channels) && freq > 0 && channels > 0) {
             const double frameBytes = (SDL_AUDIO_BITSIZE(format) / 8.0) * channels;
-            s.durationMs = s.chunk->alen / frameBytes / freq * 1000.0;
+            s->durationMs = s->chunk->alen / frameBytes / freq * 1000.0;
         }
-    } else {
-        s.durationMs = kSilentSoundMs;
     }
-    sounds_[++lastSound_] = s;
-    return SoundId{lastSound_};
+}
+
+void SdlAudio::settle() {
+    // Sounds asked for but not yet handed over are decoded now, where they are needed.
+    if (!undecoded_.empty() && !decoding_.valid()) {
+        decodingNow_ = std::move(undecoded_);
+        undecoded_.clear();
+        decode(decodingNow_);
+    } else if (decoding_.valid()) {
+        decoding_.get();
+    } else {
+        return;
+    }
+    for (Sound* s : decodingNow_)
+        if (s->undecodable && log_) log_("audio: cannot decode " + s->path);
+    decodingNow_.clear();
+    if (!undecoded_.empty()) settle();
 }
 
 int SdlAudio::findFreeChannel() const {
@@ -83,8 +119,9 @@ int SdlAudio::findFreeChannel() const {
 }
 
 int SdlAudio::play(SoundId sound, PlayOptions options) {
+    settle();
     auto it = sounds_.find(sound.value);
-    if (it == sounds_.end()) return 0;
+    if (it == sounds_.end() || it->second.undecodable) return 0;
     int c = options.channel == 0 ? findFreeChannel() : options.channel;
     if (!valid(c)) return 0;
     if (channels_[static_cast<std::size_t>(c)].active) finish(c, false);  // what played there stops
@@ -114,6 +151,7 @@ void SdlAudio::finish(int c, bool completed) {
 }
 
 void SdlAudio::stop(int channel) {
+    settle();
     if (channel == 0) {
         for (int c = 1; c <= kChannels; ++c) finish(c, false);
     } else if (valid(channel)) {
@@ -122,6 +160,7 @@ void SdlAudio::stop(int channel) {
 }
 
 void SdlAudio::pause(int channel) {
+    settle();
     for (int c = 1; c <= kChannels; ++c) {
         if ((channel != 0 && c != channel) || !channels_[static_cast<std::size_t>(c)].active) continue;
         Channel& ch = channels_[static_cast<std::size_t>(c)];
@@ -133,6 +172,7 @@ void SdlAudio::pause(int channel) {
 }
 
 void SdlAudio::resume(int channel) {
+    settle();
     for (int c = 1; c <= kChannels; ++c) {
         if ((channel != 0 && c != channel) || !channels_[static_cast<std::size_t>(c)].active) continue;
         Channel& ch = channels_[static_cast<std::size_t>(c)];
@@ -144,6 +184,7 @@ void SdlAudio::resume(int channel) {
 }
 
 void SdlAudio::setVolume(int channel, double v) {
+    settle();
     v = std::clamp(v, 0.0, 1.0);
     if (channel == 0) {
         channels_[0].volume = v;
@@ -164,6 +205,7 @@ bool SdlAudio::isActive(int channel) const { return valid(channel) && channels_[
 bool SdlAudio::isPaused(int channel) const { return valid(channel) && channels_[static_cast<std::size_t>(channel)].paused; }
 
 bool SdlAudio::poll() {
+    // Only channels started by play(), which waited for the worker, are looked at.
     for (int c = 1; c <= kChannels; ++c) {
         Channel& ch = channels_[static_cast<std::size_t>(c)];
         if (!ch.active || ch.paused) continue;

@@ -5,9 +5,15 @@
 //
 // Ends of sounds are noticed by polling each channel on the event loop (SDL's finished callback
 // runs on its audio thread and carries no context).
+//
+// Opening the device and decoding take a good while, so loadSound only checks that the file is
+// there; a worker started from the loop afterwards opens the device and decodes what was asked
+// for, and every call that needs the device or a decoded sound waits for it first.
 #include <array>
+#include <future>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/Runtime.h"
 #include "platform/gtk/SdlLibrary.h"
@@ -35,8 +41,11 @@ public:
     int findFreeChannel() const override;
 
     bool poll() override;
-    // "sdl", "dummy" or "silent" once opened; "" before the first use.
-    const std::string& driver() const { return driver_; }
+    // "sdl", "dummy" or "silent" once opened; "" before the first sound was asked for.
+    const std::string& driver() {
+        settle();
+        return driver_;
+    }
 
 private:
     struct Channel {
@@ -49,8 +58,14 @@ private:
         std::string path;
         Mix_Chunk* chunk = nullptr;
         double durationMs = 1000;
+        bool undecodable = false;
     };
     void open();
+    void startDecoding();
+    // Waits for the worker, if one runs, and logs what it could not decode.
+    void settle();
+    // On the worker: opens the device and decodes the sounds handed to it.
+    void decode(const std::vector<Sound*>& sounds);
     bool valid(int channel) const { return channel >= 1 && channel <= kChannels; }
     void finish(int channel, bool completed);
 
@@ -63,6 +78,9 @@ private:
     std::array<Channel, kChannels + 1> channels_{};  // 1-based; [0] is the master volume
     std::map<int, Sound> sounds_;
     int lastSound_ = 0;
+    std::vector<Sound*> undecoded_;  // asked for, not yet handed to a worker
+    std::future<void> decoding_;     // the worker, while it runs
+    std::vector<Sound*> decodingNow_;
     Lifetime life_;
 };
 
