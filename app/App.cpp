@@ -19,6 +19,7 @@ App::App(tessel::Engine& e, StartUpOptions options)
       launchArgs(std::move(options.launchArgs)),
       hideStatusBar_([this] { engine.platform().nativeUI().setStatusBarHidden(true); }),
       alertHandler(engine),
+      saveFailureNotice(engine, alertHandler),
       device(detectDevice(engine.device())),
       diagnostics_([this] { engine.setDiagnosticsEnabled(device.isSimulator); }),
       _W(engine.stage().contentWidth()),

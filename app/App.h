@@ -21,6 +21,7 @@
 #include "utilities/RandomFindingAnimation.h"
 #include "utilities/SOUND.h"
 #include "utilities/SharingHandler.h"
+#include "utilities/SaveFailureNotice.h"
 #include "utilities/ShowAlertHandler.h"
 #include "utilities/StackModule.h"
 #include "utilities/device.h"
@@ -65,6 +66,8 @@ public:
     StartUpStep hideStatusBar_;
     // 2. The alert wrapper, first, so every alert goes through it.
     ShowAlertHandler alertHandler;
+    // A device that cannot save is told to the player once.
+    SaveFailureNotice saveFailureNotice;
     // 3. The device record.
     const Device device;
     // 4. On a device every diagnostic line is dropped; the simulator keeps them.

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/JsonRead.h"
+
 namespace wickora {
 
 namespace {
@@ -53,7 +55,7 @@ std::optional<Settings> settingsFromFile(const std::filesystem::path& file, std:
     }
     std::stringstream content;
     content << in.rdbuf();
-    auto record = nlohmann::json::parse(content.str(), nullptr, false);
+    auto record = tessel::readJson(content.str()).value_or(nlohmann::json(nlohmann::json::value_t::discarded));
     if (record.is_discarded() || !record.is_object()) {
         // The parser's message could quote the file's content, so it is not passed on.
         why = "the settings file " + file.string() + " is not a JSON object";

@@ -22,6 +22,7 @@ const { facebookStandIn } = require('./standins/facebook');
 const { twitterStandIn } = require('./standins/twitter');
 const { pagesStandIn } = require('./standins/pages');
 const { registerCloud } = require('./cloud');
+const { hideInternalReplies } = require('./lib/internalReplies');
 const { plainPicture } = require('./cloud/users');
 
 function log(level, msg) {
@@ -111,7 +112,7 @@ async function main() {
     if (req.body && typeof req.body === 'object' && req.body.image) req.body.image = plainPicture(req.body.image);
     next();
   });
-  app.use('/1', parse.app);
+  app.use('/1', hideInternalReplies(ctx.log), parse.app);
 
   const server = http.createServer(app);
   server.keepAliveTimeout = 65000;

@@ -68,7 +68,10 @@ Engine::~Engine() {
 
 KeyValueStore& Engine::store(const std::string& name) {
     auto& slot = stores_[name];
-    if (!slot) slot = std::make_unique<KeyValueStore>(dirs_, name);
+    if (!slot) {
+        slot = std::make_unique<KeyValueStore>(dirs_, name,
+                                               [this](const std::string& why) { events_.saveFailed.emit(why); });
+    }
     return *slot;
 }
 

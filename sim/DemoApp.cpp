@@ -163,7 +163,7 @@ SimApp demoApp() {
     SimApp app;
     app.name = "demo";
     app.displayName = "Tessel demo";
-    app.launch = [](Engine& engine, const nlohmann::json&) -> std::unique_ptr<RunningApp> {
+    app.launch = [](Engine& engine, const nlohmann::json&, const LaunchOptions&) -> std::unique_ptr<RunningApp> {
         engine.scenes().registerScene("DemoMenu", [&engine] { return std::make_unique<DemoMenu>(engine); });
         engine.scenes().registerScene("DemoSecond", [&engine] { return std::make_unique<DemoSecond>(engine); });
         engine.scenes().gotoScene("DemoMenu");

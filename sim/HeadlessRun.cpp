@@ -58,7 +58,7 @@ int runHeadless(const SimOptions& options, const SimApp& app, const nlohmann::js
         driver.setOutputDir(options.outputDir);
         headless::addHeadlessCommands(driver, platform);
 
-        std::unique_ptr<RunningApp> instance = app.launch(engine, settings);
+        std::unique_ptr<RunningApp> instance = app.launch(engine, settings, LaunchOptions{options.debug});
         instance->addCommands(driver);
         pump(Runtime::kFrameMs * 2);  // let the first scene come up
 

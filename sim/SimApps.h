@@ -21,11 +21,17 @@ public:
     virtual void addCommands(tessel::Driver& driver) { (void)driver; }
 };
 
+// How wickora-sim was asked to start the app.
+struct LaunchOptions {
+    bool debug = false;  // --debug: the app's debug printing, secrets redacted
+};
+
 struct SimApp {
     std::string name;         // as the command line chooses it
     std::string displayName;  // as the system shows it (window title, keyring)
     // Starts the app for the run. settings: the settings file.
-    std::function<std::unique_ptr<RunningApp>(tessel::Engine&, const nlohmann::json& settings)> launch;
+    std::function<std::unique_ptr<RunningApp>(tessel::Engine&, const nlohmann::json& settings, const LaunchOptions&)>
+        launch;
     // The content width the app lays out in for a device (default 320).
     std::function<double(const tessel::DeviceFacts&)> contentWidth;
 };

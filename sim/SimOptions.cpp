@@ -2,14 +2,17 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+
+#include "core/JsonRead.h"
 
 namespace sim {
 
 std::string usageText() {
     return "usage: wickora-sim [--headless] [--script FILE] [--app NAME] [--settings FILE] [--data-dir DIR]\n"
            "                   [--out DIR] [--model NAME] [--pixels WxH] [--environment simulator|device]\n"
-           "                   [--clock virtual|real] [--push-token TOKEN] [--quiet]\n";
+           "                   [--clock virtual|real] [--push-token TOKEN] [--quiet] [--debug]\n";
 }
 
 std::optional<SimOptions> parseOptions(int argc, char** argv, std::string& error) {
@@ -29,6 +32,8 @@ std::optional<SimOptions> parseOptions(int argc, char** argv, std::string& error
             o.headless = true;
         } else if (a == "--quiet") {
             o.quiet = true;
+        } else if (a == "--debug") {
+            o.debug = true;
         } else if (a == "--script" || a == "--settings" || a == "--data-dir" || a == "--out" || a == "--app" ||
                    a == "--model" || a == "--pixels" || a == "--environment" || a == "--clock" ||
                    a == "--push-token") {
@@ -120,7 +125,8 @@ std::optional<nlohmann::json> loadSettings(const SimOptions& options, const std:
         }
         return nlohmann::json::object();
     }
-    auto j = nlohmann::json::parse(in, nullptr, false);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto j = tessel::readJson(text).value_or(nlohmann::json(nlohmann::json::value_t::discarded));
     if (j.is_discarded() || !j.is_object()) {
         // The file's content may hold secrets: name the file, never echo it.
         error = "the settings file " + file.string() + " is not a JSON record";

@@ -86,8 +86,10 @@ SimApp wickoraApp() {
     SimApp s;
     s.name = "wickora";
     s.displayName = "Wickora";
-    s.launch = [](tessel::Engine& engine, const nlohmann::json& settingsFile) -> std::unique_ptr<RunningApp> {
+    s.launch = [](tessel::Engine& engine, const nlohmann::json& settingsFile,
+                  const LaunchOptions& launch) -> std::unique_ptr<RunningApp> {
         wickora::StartUpOptions options;
+        options.ISDEBUG = launch.debug;
         const bool given = settingsFile.is_object() && !settingsFile.empty();
         options.settings = given ? wickora::settingsFromJson(settingsFile) : wickora::buildSettings();
         return std::make_unique<RunningWickora>(wickora::startUp(engine, std::move(options)));

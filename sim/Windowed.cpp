@@ -48,7 +48,7 @@ int runWindowed(const SimOptions& options, const SimApp& app, const nlohmann::js
 
         Driver driver(engine, platform, [&platform](double ms) { platform.pump(ms); });
         driver.setOutputDir(options.outputDir);
-        std::unique_ptr<RunningApp> instance = app.launch(engine, settings);
+        std::unique_ptr<RunningApp> instance = app.launch(engine, settings, LaunchOptions{options.debug});
         instance->addCommands(driver);
         platform.pump(Runtime::kFrameMs * 2);  // let the first scene come up
 

@@ -32,7 +32,7 @@ std::string pictureCacheName(const std::string& name) {
         safe += plain ? c : '_';
     }
     if (safe.empty() || safe.front() == '.') safe = "q" + safe;
-    return safe;
+    return std::string(kQuestionPictureFolder) + "/" + safe;
 }
 
 void loadQuestionPicture(App& app, tessel::Group& parent, const nlohmann::json& file, double x, double y,

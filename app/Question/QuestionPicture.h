@@ -14,8 +14,13 @@ namespace wickora {
 
 class App;
 
-// The cache file name for a picture name: letters, digits, '.', '_' and '-' are kept, anything
-// else becomes '_', and a leading '.' gets a prefix, so the name never leaves the directory.
+// Question pictures are cached in their own folder of the documents directory: players name
+// their own photos, which live at the top of it, so no photo can pass for a question picture.
+inline constexpr const char* kQuestionPictureFolder = "questionPictures";
+
+// The cache file for a picture name, inside kQuestionPictureFolder: letters, digits, '.', '_'
+// and '-' are kept, anything else becomes '_', and a leading '.' gets a prefix, so the name
+// never leaves the folder.
 std::string pictureCacheName(const std::string& name);
 
 // Shows the picture of `file` ({name, url}) centred at (x, y) in `parent`, width x height, and

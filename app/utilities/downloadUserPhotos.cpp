@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "App.h"
+#include "Question/QuestionPicture.h"
 #include "display/Image.h"
 #include "display/Shapes.h"
 
@@ -21,6 +22,8 @@ bool isPlainName(const std::string& name) {
                         c == '_' || c == '-';
         if (!ok) return false;
     }
+    // The question pictures' folder is no photo.
+    if (name == kQuestionPictureFolder) return false;
     // The key-value stores live beside the cache as "<store>.json".
     if (name.size() >= 5) {
         std::string tail = name.substr(name.size() - 5);

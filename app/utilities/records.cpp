@@ -112,4 +112,57 @@ Credentials credentialsFromUser(const Json& user) {
     return c;
 }
 
+std::optional<std::string> signInProblem(const Json& user) {
+    if (!user.is_object()) return "the reply is no record";
+    for (const char* key : {"sessionToken", "objectId"}) {
+        if (!user.contains(key) || !user.at(key).is_string()) return std::string(key) + " is not a text";
+        const auto& text = user.at(key).get_ref<const std::string&>();
+        if (text.empty() || text.size() > kMaxIdLength) return std::string(key) + " has no sane length";
+    }
+    auto wrong = [&](const char* key, bool (Json::*isRight)() const noexcept) {
+        return user.contains(key) && !user.at(key).is_null() && !(user.at(key).*isRight)();
+    };
+    for (const char* key : {"username", "name", "email", "countryName", "installationId", "deviceToken"}) {
+        if (wrong(key, &Json::is_string)) return std::string(key) + " is not a text";
+    }
+    if (wrong("photoTag", &Json::is_number)) return "photoTag is not a number";
+    if (wrong("image", &Json::is_object)) return "image is not a record";
+    if (wrong("multiplier", &Json::is_array)) return "multiplier is not a list";
+    return std::nullopt;
+}
+
+std::string capped(std::string text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    std::size_t end = maxBytes;
+    // Step back over continuation bytes (10xxxxxx) to the start of the character that is cut.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+    return text;
+}
+
+std::optional<Json> cappedPicture(const Json& picture) {
+    if (!picture.is_object()) return std::nullopt;
+    Json out = Json::object();
+    const std::pair<const char*, std::size_t> fields[] = {
+        {"__type", kMaxTextLength}, {"userType", kMaxTextLength}, {"name", kMaxTextLength}, {"url", kMaxUrlLength}};
+    for (const auto& [key, limit] : fields) {
+        if (auto text = textField(picture, key)) out[key] = capped(*text, limit);
+    }
+    return out;
+}
+
+std::optional<Json> cappedMultipliers(const Json& entries) {
+    if (!entries.is_array()) return std::nullopt;
+    Json out = Json::array();
+    for (const auto& e : entries) {
+        if (out.size() == kMaxMultiplierEntries) break;
+        Json entry = Json::object();
+        for (const char* key : {"type", "createTimeInSec"}) {
+            if (e.is_object() && e.contains(key) && e.at(key).is_number()) entry[key] = e.at(key);
+        }
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
 }  // namespace wickora::records

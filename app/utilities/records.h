@@ -45,5 +45,21 @@ Json file(const std::string& name, const std::string& url);
 
 // What a log-in or sign-up reply (a user record with sessionToken) gives the session store.
 Credentials credentialsFromUser(const Json& user);
+// Why a reply that brings a session token is no user record the session store can keep (the
+// token or the id not a text of sane length, a field of the wrong type), or nothing when it is.
+std::optional<std::string> signInProblem(const Json& user);
+
+// Bounds on what the device keeps from outside records: a 10 MB name would otherwise be
+// rewritten with every change of the session store.
+inline constexpr std::size_t kMaxIdLength = 256;
+inline constexpr std::size_t kMaxTextLength = 256;
+inline constexpr std::size_t kMaxUrlLength = 2048;
+inline constexpr std::size_t kMaxMultiplierEntries = 64;
+// At most maxBytes of text, never cutting a UTF-8 character in two.
+std::string capped(std::string text, std::size_t maxBytes);
+// A picture record reduced to the fields screens read, each capped; nothing when it is no record.
+std::optional<Json> cappedPicture(const Json& picture);
+// A multiplier list holding at most kMaxMultiplierEntries records; nothing when it is no list.
+std::optional<Json> cappedMultipliers(const Json& entries);
 
 }  // namespace wickora::records

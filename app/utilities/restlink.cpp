@@ -6,8 +6,13 @@
 namespace wickora {
 
 namespace {
-// Ids and names become one path segment each, whatever they hold.
-std::string seg(const std::string& part) { return tessel::urlEncode(part); }
+// Ids and names become one path segment each, whatever they hold. "." and ".." are encoded too:
+// left as they are, the HTTP library would resolve them and send the request elsewhere.
+std::string seg(const std::string& part) {
+    if (part == ".") return "%2E";
+    if (part == "..") return "%2E%2E";
+    return tessel::urlEncode(part);
+}
 }  // namespace
 
 RestClient::RestClient(tessel::Engine& engine, ShowAlertHandler& alerts, std::string endpointUrl)
@@ -36,6 +41,7 @@ std::vector<std::pair<std::string, std::string>> RestClient::headers(bool withSe
 
 RequestId RestClient::start(tessel::HttpRequest request, std::optional<std::string> requestType,
                             ParseCallback callback) {
+    if (showJSON) log(describeRequest(request));
     RequestId id = engine_.network().request(
         std::move(request), [this](const tessel::HttpEvent& e) { onHttpEvent(e); }, &life_);
     requestQueue_.push_back({id, std::move(requestType), std::move(callback)});
@@ -48,7 +54,7 @@ RequestId RestClient::sendRequest(const std::string& url, const Json& body, std:
     req.method = method.empty() ? POST : method;
     req.url = url;
     req.headers = headers(true);
-    req.body = (body.is_null() ? Json::object() : body).dump();
+    req.body = (body.is_null() ? Json::object() : body).dump(-1, ' ', false, Json::error_handler_t::replace);
     return start(std::move(req), std::move(requestType), std::move(callback));
 }
 
@@ -70,7 +76,7 @@ RequestId RestClient::uploadFile(const UploadMeta& meta, ParseCallback callback)
     const std::string storedName = restlink::uploadName(meta.filename);
     tessel::HttpRequest req;
     req.method = POST;
-    req.url = getEndpoint(std::string(FILE) + "/" + tessel::urlEncode(storedName));
+    req.url = getEndpoint(std::string(FILE) + "/" + seg(storedName));
     req.headers = {{"X-Parse-Application-Id", appId.value_or("")}, {"X-Parse-REST-API-Key", apiKey.value_or("")}};
     if (auto mime = getMimeType(storedName)) req.headers.emplace_back("Content-Type", *mime);
     req.uploadFile = std::make_pair(meta.filename, meta.baseDir);

@@ -243,5 +243,8 @@ private:
 // Writes a decoded reply for the console: one line per key (keys sorted), nested maps indented
 // three more spaces; the values of secrets (session token, password, OAuth tokens) are hidden.
 std::string describeReply(const Json& value);
+// A request for the console: method, address with secret query values hidden, and the body
+// with secrets hidden (a body that is not JSON by its size only); headers are never printed.
+std::string describeRequest(const tessel::HttpRequest& request);
 
 }  // namespace wickora

@@ -30,10 +30,13 @@ std::string percentEncode(const std::string& text) {
 }
 
 std::string queryValueText(const std::string& key, const nlohmann::json& value) {
-    if (key == "where") return value.dump();
+    // A text that is no UTF-8 (a name from outside) is sent with replacement characters rather
+    // than ending the request in an exception.
+    constexpr auto kReplace = nlohmann::json::error_handler_t::replace;
+    if (key == "where") return value.dump(-1, ' ', false, kReplace);
     if (value.is_string()) return value.get<std::string>();
     // Whole numbers of either sign and any size come out in decimal, without wrapping.
-    return value.dump();
+    return value.dump(-1, ' ', false, kReplace);
 }
 
 std::string buildQuery(const nlohmann::json& params) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/JsonRead.h"
 #include "utilities/ShowAlertHandler.h"
 #include "utilities/records.h"
 #include "utilities/restlink.h"
@@ -42,6 +43,10 @@ void describeInto(const Json& value, const std::string& indent, std::string& out
     }
 }
 
+std::string describeUnreadable(const std::string& body) {
+    return "(" + std::to_string(body.size()) + " bytes that are not JSON)";
+}
+
 std::string messageForCode(int code, const std::string& error) {
     switch (code) {
         case 203: return RestClient::kEmailTakenMessage;
@@ -67,6 +72,29 @@ std::string describeReply(const Json& value) {
     std::string out;
     describeInto(safe, "", out);
     return out;
+}
+
+std::string describeRequest(const tessel::HttpRequest& request) {
+    std::string address = request.url;
+    if (auto q = address.find('?'); q != std::string::npos) {
+        std::string query = address.substr(q + 1), shown;
+        address.resize(q + 1);
+        std::size_t start = 0;
+        while (start <= query.size()) {
+            std::size_t end = std::min(query.find('&', start), query.size());
+            std::string pair = query.substr(start, end - start);
+            std::size_t eq = pair.find('=');
+            if (eq != std::string::npos && isSecretKey(pair.substr(0, eq))) pair = pair.substr(0, eq) + "=<hidden>";
+            shown += (shown.empty() ? "" : "&") + pair;
+            start = end + 1;
+        }
+        address += shown;
+    }
+    std::string out = request.method + " " + address;
+    if (request.uploadFile) return out + " (the file " + request.uploadFile->first + ")";
+    if (request.body.empty()) return out;
+    auto body = tessel::readJson(request.body);
+    return out + " " + (body ? redacted(*body).dump() : describeUnreadable(request.body));
 }
 
 void RestClient::onHttpEvent(const tessel::HttpEvent& event) {
@@ -97,9 +125,11 @@ void RestClient::handleEnded(const tessel::HttpEvent& event) {
     Json body;
     bool readable = false;
     if (!offline) {
-        body = Json::parse(event.body, nullptr, false);
-        readable = !body.is_discarded();
-        if (showJSON) log(readable ? redacted(body).dump() : event.body);
+        auto decoded = tessel::readJson(event.body);
+        readable = decoded.has_value();
+        if (readable) body = std::move(*decoded);
+        // A body that is no JSON cannot be searched for secrets: only its size is printed.
+        if (showJSON) log(readable ? redacted(body).dump() : describeUnreadable(event.body));
         if (showStatus && readable) log(describeReply(body));
     }
 
@@ -118,6 +148,11 @@ void RestClient::handleEnded(const tessel::HttpEvent& event) {
                 failure.emplace(codeOf(body), errorTextOf(body));
             } else {
                 failure.emplace(1, "The server failed with HTTP status " + std::to_string(event.status) + ".");
+            }
+        } else if (body.is_object() && body.contains("sessionToken")) {
+            // A sign-in reply the session store cannot hold keeps nothing, token included.
+            if (auto problem = records::signInProblem(body)) {
+                failure.emplace(kInvalidReplyCode, "The server's sign-in reply is not valid: " + *problem + ".");
             }
         }
     }

@@ -20,6 +20,12 @@ std::optional<Json> jsonIn(const tessel::KeyValueStore& store, const char* key) 
     return v;
 }
 
+// Stored texts are held to sane lengths, also those an older version wrote.
+std::optional<std::string> bounded(std::optional<std::string> v, std::size_t limit = records::kMaxTextLength) {
+    if (v) *v = records::capped(std::move(*v), limit);
+    return v;
+}
+
 std::optional<int> intIn(const tessel::KeyValueStore& store, const char* key) {
     auto v = store.get(key);
     if (v.is_number()) return records::intOf(v);
@@ -46,15 +52,17 @@ void RestClient::restoreSession() {
             store_.erase("sessionToken");
         }
     }
-    userId = textIn(store_, "userId");
-    installationId = textIn(store_, "installationId");
-    name = textIn(store_, "name");
-    username = textIn(store_, "username");
-    userEmail = textIn(store_, "userEmail");
-    userCountry = textIn(store_, "userCountry");
-    image = jsonIn(store_, "image");
+    userId = bounded(textIn(store_, "userId"), records::kMaxIdLength);
+    installationId = bounded(textIn(store_, "installationId"), records::kMaxIdLength);
+    name = bounded(textIn(store_, "name"));
+    username = bounded(textIn(store_, "username"));
+    userEmail = bounded(textIn(store_, "userEmail"));
+    userCountry = bounded(textIn(store_, "userCountry"));
+    auto storedImage = jsonIn(store_, "image");
+    image = storedImage ? records::cappedPicture(*storedImage) : std::nullopt;
     photoTag = intIn(store_, "userPhotoTag");
-    userMultiplier = jsonIn(store_, "userMultiplier");
+    auto storedMultipliers = jsonIn(store_, "userMultiplier");
+    userMultiplier = storedMultipliers ? records::cappedMultipliers(*storedMultipliers) : std::nullopt;
 }
 
 void RestClient::writeText(const char* key, const std::optional<std::string>& value) {
@@ -78,42 +86,45 @@ std::optional<std::string> RestClient::setSessionToken(std::optional<std::string
     auto& credentials = engine_.platform().credentials();
     bool ok = sessionToken ? credentials.set(kSessionTokenCredential, *sessionToken)
                            : credentials.remove(kSessionTokenCredential);
-    if (!ok) log("parse: the protected credential storage could not be written");
+    if (!ok) {
+        log("parse: the protected credential storage could not be written");
+        engine_.events().saveFailed.emit("the session token");
+    }
     return sessionToken;
 }
 
 std::optional<std::string> RestClient::setUserId(std::optional<std::string> v) {
-    userId = std::move(v);
+    userId = bounded(std::move(v), records::kMaxIdLength);
     writeText("userId", userId);
     return userId;
 }
 std::optional<std::string> RestClient::setInstallationId(std::optional<std::string> v) {
-    installationId = std::move(v);
+    installationId = bounded(std::move(v), records::kMaxIdLength);
     writeText("installationId", installationId);
     return installationId;
 }
 std::optional<std::string> RestClient::setName(std::optional<std::string> v) {
-    name = std::move(v);
+    name = bounded(std::move(v));
     writeText("name", name);
     return name;
 }
 std::optional<std::string> RestClient::setUsername(std::optional<std::string> v) {
-    username = std::move(v);
+    username = bounded(std::move(v));
     writeText("username", username);
     return username;
 }
 std::optional<std::string> RestClient::setUserEmail(std::optional<std::string> v) {
-    userEmail = std::move(v);
+    userEmail = bounded(std::move(v));
     writeText("userEmail", userEmail);
     return userEmail;
 }
 std::optional<std::string> RestClient::setUserCountry(std::optional<std::string> v) {
-    userCountry = std::move(v);
+    userCountry = bounded(std::move(v));
     writeText("userCountry", userCountry);
     return userCountry;
 }
 void RestClient::setUserImage(std::optional<Json> v) {
-    image = (v && v->is_null()) ? std::nullopt : std::move(v);
+    image = v ? records::cappedPicture(*v) : std::nullopt;
     writeJson("image", image);
 }
 void RestClient::setUserPhotoTag(std::optional<int> v) {
@@ -121,7 +132,7 @@ void RestClient::setUserPhotoTag(std::optional<int> v) {
     writeJson("userPhotoTag", photoTag ? std::optional<Json>(*photoTag) : std::nullopt);
 }
 void RestClient::setUserMultiplier(std::optional<Json> v) {
-    userMultiplier = (v && v->is_null()) ? std::nullopt : std::move(v);
+    userMultiplier = v ? records::cappedMultipliers(*v) : std::nullopt;
     writeJson("userMultiplier", userMultiplier);
 }
 

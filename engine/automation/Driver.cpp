@@ -80,7 +80,12 @@ StepResult Driver::execute(const ScriptLine& line) {
     if (it == commands_.end()) return StepResult::fail("unknown command \"" + line.command + "\"");
     // Copy: a command may add or replace commands while it runs.
     CommandHandler handler = it->second;
-    return handler(*this, line);
+    try {
+        return handler(*this, line);
+    } catch (const std::exception& e) {
+        // Whatever a command trips over, the report still names the line.
+        return StepResult::fail(std::string("the command failed: ") + e.what());
+    }
 }
 
 bool Driver::waitUntil(const std::function<bool()>& done, double timeoutMs) {
@@ -141,16 +146,32 @@ StepResult Driver::tapId(const std::string& id) {
 
 std::vector<std::string> Driver::visibleTexts() const { return ScreenReader(engine_.stage()).visibleTexts(); }
 
-bool Driver::onScreen(const std::string& part) const {
-    if (ScreenReader(engine_.stage()).showsText(part)) return true;
+namespace {
+
+std::string withoutSurroundingBlanks(const std::string& s) {
+    const char* blanks = " \t\r\n";
+    auto first = s.find_first_not_of(blanks);
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
+}  // namespace
+
+bool Driver::onScreen(const std::string& text, TextMatch match) const {
+    const std::string want = withoutSurroundingBlanks(text);
+    auto shows = [&](const std::string& candidate) {
+        return match == TextMatch::Part ? candidate.find(text) != std::string::npos
+                                        : withoutSurroundingBlanks(candidate) == want;
+    };
+    for (auto& t : visibleTexts())
+        if (shows(t)) return true;
     if (auto a = automation_.openAlert()) {
-        if (a->title.find(part) != std::string::npos || a->message.find(part) != std::string::npos) return true;
+        if (shows(a->title) || shows(a->message)) return true;
         for (auto& b : a->buttons)
-            if (b.find(part) != std::string::npos) return true;
+            if (shows(b)) return true;
     }
     for (auto& f : automation_.fields())
-        if (f.visible && (f.text.find(part) != std::string::npos || f.placeholder.find(part) != std::string::npos))
-            return true;
+        if (f.visible && (shows(f.text) || shows(f.placeholder))) return true;
     return false;
 }
 

@@ -10,10 +10,13 @@
 //   tap-at X Y                  drag X1 Y1 X2 Y2 [MS]
 //   type ID "TEXT"              return ID
 //   alert "BUTTON"              alert-cancel            expect-alert "TEXT"     expect-no-alert
-//   expect "TEXT"               expect-no "TEXT"        (TEXT is found inside any visible text)
+//   expect "TEXT"               expect-no "TEXT"        (a whole visible text, alert text, button or
+//                                                       field equals TEXT, surrounding blanks aside)
+//   expect-part "TEXT"          expect-no-part "TEXT"   wait-for-part "TEXT" [MS]   (TEXT inside one)
 //   expect-scene NAME           expect-field ID "TEXT"  expect-opened "URL-PART"
-//   wait MS                     wait-for "TEXT" [MS]    wait-scene NAME [MS]
+//   wait MS                     wait-for "TEXT" [MS]    wait-scene NAME [MS]   (MS up to kMaxWaitMs)
 //   key NAME [down|up]          app suspend|resume|open [URL]|exit|start
+//                               (`key back` with an alert open closes the alert, as Android does)
 //   push JSON                   {"alert", "sound", "badge", "custom", "debug", "type": remote|local,
 //                               "state": active|inactive}
 //   screenshot FILE             dump FILE (".json": JSON, else text; "-": the output)
@@ -44,8 +47,14 @@ struct StepResult {
 class Driver;
 using CommandHandler = std::function<StepResult(Driver&, const ScriptLine&)>;
 
+// How an expected text is looked for on screen.
+enum class TextMatch { Whole, Part };
+
 class Driver {
 public:
+    // The longest a script may wait at once, in ms of app time: beyond it a number is a typo.
+    static constexpr double kMaxWaitMs = 600000;
+
     // pump moves time on by ms while the engine runs (virtual: Runtime::advance).
     Driver(Engine& engine, Automation& automation, std::function<void(double ms)> pump);
 
@@ -83,8 +92,9 @@ public:
     StepResult tapText(const std::string& text);
     StepResult tapId(const std::string& id);
     StepResult tapAt(double x, double y);
-    // True when `part` is inside a visible text, the open alert or a visible field.
-    bool onScreen(const std::string& part) const;
+    // True when a visible text, the open alert's title, message or a button, or a visible field's
+    // text or placeholder is `text` (Whole, surrounding blanks aside) or holds it (Part).
+    bool onScreen(const std::string& text, TextMatch match = TextMatch::Whole) const;
     std::vector<std::string> visibleTexts() const;
     // What the screen shows, for failure reports.
     std::string describeScreen() const;

@@ -1,7 +1,11 @@
 // The driver's built-in commands.
+#include <cmath>
 #include <fstream>
+#include <optional>
+#include <sstream>
 
 #include "automation/Driver.h"
+#include "core/JsonRead.h"
 
 namespace tessel {
 
@@ -12,24 +16,42 @@ StepResult usage(const ScriptLine& line, std::size_t min, std::size_t max, const
     return StepResult::pass();
 }
 
-bool number(const std::string& s, double& out) {
-    try {
-        std::size_t used = 0;
-        out = std::stod(s, &used);
-        return used == s.size();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
+// What a script may ask for: a screen point well off any screen, and ten minutes of app time
+// at once. Beyond these a number is a typing error, and would overflow the frame counts.
+constexpr double kMaxCoordinate = 100000;
 
-StepResult notNumber(const std::string& s) { return StepResult::fail("\"" + s + "\" is not a number"); }
+struct Range {
+    double min, max;
+    const char* what;
+};
+constexpr Range kPoint{-kMaxCoordinate, kMaxCoordinate, "a position"};
+constexpr Range kDuration{0, Driver::kMaxWaitMs, "a time in ms"};
+
+// A finite number inside the range; otherwise the message says what was wanted.
+StepResult number(const std::string& s, const Range& range, double& out) {
+    std::size_t used = 0;
+    bool read = false;
+    try {
+        out = std::stod(s, &used);
+        read = used == s.size();
+    } catch (const std::exception&) {
+        // out of double's range, or no number at all: both are refused below
+    }
+    if (!read) return StepResult::fail("\"" + s + "\" is not a number");
+    if (!std::isfinite(out) || out < range.min || out > range.max) {
+        std::ostringstream why;
+        why << "\"" << s << "\" is out of range for " << range.what << " (" << range.min << " to " << range.max << ")";
+        return StepResult::fail(why.str());
+    }
+    return StepResult::pass();
+}
 
 #define WANT(min, max, form) \
     if (auto u = usage(line, min, max, form); !u.ok) return u
 
-#define NUMBER(var, arg) \
-    double var = 0;      \
-    if (!number(arg, var)) return notNumber(arg)
+#define NUMBER(var, arg, range) \
+    double var = 0;             \
+    if (auto n = number(arg, range, var); !n.ok) return n
 
 bool writeText(const std::filesystem::path& p, const std::string& text) {
     std::error_code ec;
@@ -39,29 +61,56 @@ bool writeText(const std::filesystem::path& p, const std::string& text) {
     return static_cast<bool>(out);
 }
 
+constexpr double kMaxBadge = 1000000;
+
+// A text field of the push record: absent gives the fallback; any other type is refused.
+std::optional<std::string> textOf(const nlohmann::json& j, const char* key, std::string fallback) {
+    if (!j.contains(key)) return fallback;
+    if (!j.at(key).is_string()) return std::nullopt;
+    return j.at(key).get<std::string>();
+}
+
+StepResult wrongType(const char* key, const char* wanted) {
+    return StepResult::fail(std::string("push \"") + key + "\" must be " + wanted);
+}
+
 StepResult pushCommand(Driver& d, const ScriptLine& line) {
-    auto j = nlohmann::json::parse(line.rest, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return StepResult::fail("push needs a JSON record, e.g. push {\"alert\":\"Hi\"}");
+    auto read = readJson(line.rest);
+    if (!read || !read->is_object()) return StepResult::fail("push needs a JSON record, e.g. push {\"alert\":\"Hi\"}");
+    const nlohmann::json& j = *read;
     NotificationEvent e;
-    std::string type = j.value("type", "remote");
+    auto type = textOf(j, "type", "remote");
     if (type == "local") {
         e.type = NotificationEvent::Type::Local;
     } else if (type == "registration") {
         e.type = NotificationEvent::Type::RemoteRegistration;
     } else if (type != "remote") {
-        return StepResult::fail("push type must be remote, local or registration");
+        return wrongType("type", "remote, local or registration");
     }
-    if (j.contains("alert") && j["alert"].is_string()) e.alert = j["alert"].get<std::string>();
-    if (j.contains("sound") && j["sound"].is_string()) e.sound = j["sound"].get<std::string>();
-    if (j.contains("token") && j["token"].is_string()) e.token = j["token"].get<std::string>();
-    if (j.contains("badge") && j["badge"].is_number()) e.badge = j["badge"].get<int>();
+    auto alert = textOf(j, "alert", ""), sound = textOf(j, "sound", ""), token = textOf(j, "token", "");
+    if (!alert) return wrongType("alert", "a text");
+    if (!sound) return wrongType("sound", "a text");
+    if (!token) return wrongType("token", "a text");
+    e.alert = *alert;
+    e.sound = *sound;
+    e.token = *token;
+    if (j.contains("badge")) {
+        const auto& b = j.at("badge");
+        const double n = b.is_number() ? b.get<double>() : -1;
+        if (!(n >= 0 && n <= kMaxBadge && n == std::floor(n))) return wrongType("badge", "a whole number from 0 to 1000000");
+        e.badge = static_cast<int>(n);
+    }
     if (j.contains("custom")) {
-        if (!j["custom"].is_object()) return StepResult::fail("push \"custom\" must be a record");
-        e.custom = j["custom"];
+        if (!j.at("custom").is_object()) return wrongType("custom", "a record");
+        e.custom = j.at("custom");
     }
-    e.debug = j.value("debug", false);
-    e.applicationState =
-        j.value("state", "active") == "inactive" ? NotificationEvent::State::Inactive : NotificationEvent::State::Active;
+    if (j.contains("debug")) {
+        if (!j.at("debug").is_boolean()) return wrongType("debug", "true or false");
+        e.debug = j.at("debug").get<bool>();
+    }
+    auto state = textOf(j, "state", "active");
+    if (state != "active" && state != "inactive") return wrongType("state", "active or inactive");
+    e.applicationState = state == "inactive" ? NotificationEvent::State::Inactive : NotificationEvent::State::Active;
     d.automation().deliverPush(e);
     d.settle();
     return StepResult::pass();
@@ -77,18 +126,20 @@ void Driver::addBuiltins() {
     });
     addCommand("tap-at", [](Driver& d, const ScriptLine& line) {
         WANT(2, 2, "tap-at X Y");
-        NUMBER(x, line.args[0]);
-        NUMBER(y, line.args[1]);
+        NUMBER(x, line.args[0], kPoint);
+        NUMBER(y, line.args[1], kPoint);
         return d.tapAt(x, y);
     });
     addCommand("drag", [](Driver& d, const ScriptLine& line) {
         WANT(4, 5, "drag X1 Y1 X2 Y2 [MS]");
-        NUMBER(x1, line.args[0]);
-        NUMBER(y1, line.args[1]);
-        NUMBER(x2, line.args[2]);
-        NUMBER(y2, line.args[3]);
+        NUMBER(x1, line.args[0], kPoint);
+        NUMBER(y1, line.args[1], kPoint);
+        NUMBER(x2, line.args[2], kPoint);
+        NUMBER(y2, line.args[3], kPoint);
         double ms = 300;
-        if (line.args.size() == 5 && !number(line.args[4], ms)) return notNumber(line.args[4]);
+        if (line.args.size() == 5) {
+            if (auto n = number(line.args[4], kDuration, ms); !n.ok) return n;
+        }
         Stage& stage = d.engine().stage();
         int steps = std::max(1, static_cast<int>(ms / Runtime::kFrameMs));
         stage.touchContent(0, TouchPhase::Began, x1, y1);
@@ -143,16 +194,32 @@ void Driver::addBuiltins() {
         if (d.automation().openAlert()) return StepResult::fail("an alert is open");
         return StepResult::pass();
     });
-    addCommand("expect", [](Driver& d, const ScriptLine& line) {
-        WANT(1, 1, "expect \"TEXT\"");
-        if (!d.onScreen(line.args[0])) return StepResult::fail("\"" + line.args[0] + "\" is not on screen");
-        return StepResult::pass();
-    });
-    addCommand("expect-no", [](Driver& d, const ScriptLine& line) {
-        WANT(1, 1, "expect-no \"TEXT\"");
-        if (d.onScreen(line.args[0])) return StepResult::fail("\"" + line.args[0] + "\" is on screen");
-        return StepResult::pass();
-    });
+    for (TextMatch match : {TextMatch::Whole, TextMatch::Part}) {
+        const std::string suffix = match == TextMatch::Part ? "-part" : "";
+        const std::string what = match == TextMatch::Part ? "a text holding " : "";
+        addCommand("expect" + suffix, [match, suffix, what](Driver& d, const ScriptLine& line) {
+            WANT(1, 1, ("expect" + suffix + " \"TEXT\"").c_str());
+            if (!d.onScreen(line.args[0], match)) return StepResult::fail(what + "\"" + line.args[0] + "\" is not on screen");
+            return StepResult::pass();
+        });
+        addCommand("expect-no" + suffix, [match, suffix, what](Driver& d, const ScriptLine& line) {
+            WANT(1, 1, ("expect-no" + suffix + " \"TEXT\"").c_str());
+            if (d.onScreen(line.args[0], match)) return StepResult::fail(what + "\"" + line.args[0] + "\" is on screen");
+            return StepResult::pass();
+        });
+        addCommand("wait-for" + suffix, [this, match, suffix, what](Driver& d, const ScriptLine& line) {
+            WANT(1, 2, ("wait-for" + suffix + " \"TEXT\" [MS]").c_str());
+            double ms = timeoutMs_;
+            if (line.args.size() == 2) {
+                if (auto n = number(line.args[1], kDuration, ms); !n.ok) return n;
+            }
+            const std::string& text = line.args[0];
+            if (!d.waitUntil([&] { return d.onScreen(text, match); }, ms))
+                return StepResult::fail(what + "\"" + text + "\" did not appear within " +
+                                        std::to_string(static_cast<long>(ms)) + " ms");
+            return StepResult::pass();
+        });
+    }
     addCommand("expect-scene", [](Driver& d, const ScriptLine& line) {
         WANT(1, 1, "expect-scene NAME");
         auto& scenes = d.engine().scenes();
@@ -178,24 +245,16 @@ void Driver::addBuiltins() {
     });
     addCommand("wait", [](Driver& d, const ScriptLine& line) {
         WANT(1, 1, "wait MS");
-        NUMBER(ms, line.args[0]);
-        if (ms < 0) return StepResult::fail("wait needs a time of 0 or more");
+        NUMBER(ms, line.args[0], kDuration);
         d.pump(ms);
-        return StepResult::pass();
-    });
-    addCommand("wait-for", [this](Driver& d, const ScriptLine& line) {
-        WANT(1, 2, "wait-for \"TEXT\" [MS]");
-        double ms = timeoutMs_;
-        if (line.args.size() == 2 && !number(line.args[1], ms)) return notNumber(line.args[1]);
-        const std::string& text = line.args[0];
-        if (!d.waitUntil([&] { return d.onScreen(text); }, ms))
-            return StepResult::fail("\"" + text + "\" did not appear within " + std::to_string(static_cast<long>(ms)) + " ms");
         return StepResult::pass();
     });
     addCommand("wait-scene", [this](Driver& d, const ScriptLine& line) {
         WANT(1, 2, "wait-scene NAME [MS]");
         double ms = timeoutMs_;
-        if (line.args.size() == 2 && !number(line.args[1], ms)) return notNumber(line.args[1]);
+        if (line.args.size() == 2) {
+            if (auto n = number(line.args[1], kDuration, ms); !n.ok) return n;
+        }
         auto& scenes = d.engine().scenes();
         const std::string& name = line.args[0];
         auto entered = [&] {
@@ -211,6 +270,13 @@ void Driver::addBuiltins() {
         WANT(1, 2, "key NAME [down|up]");
         std::string phase = line.args.size() == 2 ? line.args[1] : "";
         if (!phase.empty() && phase != "down" && phase != "up") return StepResult::fail("key phase must be down or up");
+        // As on Android, the back key belongs to an open alert: it closes it (on the key's release)
+        // and the app hears nothing.
+        if (line.args[0] == "back" && d.automation().openAlert()) {
+            if (phase.empty() || phase == "up") d.automation().cancelAlert();
+            d.settle();
+            return StepResult::pass();
+        }
         if (phase.empty() || phase == "down") d.automation().sendKey(KeyEvent{line.args[0], KeyEvent::Phase::Down});
         if (phase.empty() || phase == "up") d.automation().sendKey(KeyEvent{line.args[0], KeyEvent::Phase::Up});
         d.settle();

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/JsonRead.h"
+
 namespace tessel {
 
 Image::Image(const Directories& dirs, std::string file, BaseDir baseDir, double width, double height)
@@ -44,7 +46,7 @@ ImageSheet loadImageSheet(const Directories& dirs, const std::string& pictureFil
     if (!in) throw fail("cannot be read");
     std::stringstream buf;
     buf << in.rdbuf();
-    nlohmann::json data = nlohmann::json::parse(buf.str(), nullptr, false);
+    nlohmann::json data = tessel::readJson(buf.str()).value_or(nlohmann::json(nlohmann::json::value_t::discarded));
     if (data.is_discarded() || !data.is_object()) throw fail("is not a JSON object");
     ImageSheet sheet;
     sheet.file = pictureFile;

@@ -84,6 +84,10 @@ public:
     bool isInFlight(RequestId id) const;
     std::size_t inFlightCount(bool includeBackground = false) const;
     Transport& transport() { return *transport_; }
+    // Off: every request, those in flight included, ends as unreachable (status -1) on the next
+    // poll, until the network is back. For tests and scripts that take the device offline.
+    void setReachable(bool reachable);
+    bool reachable() const { return reachable_; }
 
     // Delivers the transport's events; true while foreground requests are in flight on a
     // transport that answers by itself.
@@ -98,6 +102,7 @@ private:
     std::unique_ptr<Transport> transport_;
     std::map<RequestId, std::unique_ptr<Pending>> pending_;
     RequestId lastId_ = 0;
+    bool reachable_ = true;
 };
 
 // Percent-encodes every byte except unreserved characters (RFC 3986).

@@ -11,6 +11,7 @@ struct Network::Pending {
     bool background = false;
     bool wantsProgress = false;
     bool cancelled = false;
+    bool cutOff = false;  // ended as unreachable because the network was switched off
     std::string url;
 };
 
@@ -36,10 +37,21 @@ RequestId Network::request(HttpRequest req, HttpListener listener, const Lifetim
     pending->background = req.background;
     pending->wantsProgress = req.progress;
     pending->url = req.url;
+    pending->cutOff = !reachable_;
     pending_[id] = std::move(pending);
     // The transport only queues what happens; events reach the listener from poll(), never from here.
-    transport_->start(id, req, dirs_);
+    if (reachable_) transport_->start(id, req, dirs_);
     return id;
+}
+
+void Network::setReachable(bool reachable) {
+    reachable_ = reachable;
+    if (reachable) return;
+    for (auto& [id, pending] : pending_) {
+        if (pending->cancelled || pending->cutOff) continue;
+        pending->cutOff = true;
+        transport_->cancel(id);
+    }
 }
 
 void Network::cancel(RequestId id) {
@@ -63,9 +75,25 @@ bool Network::poll() {
     std::vector<HttpEvent> events;
     transport_->poll(events);
 
+    // What the transport says about a request that was cut off no longer counts.
+    std::erase_if(events, [this](const HttpEvent& e) {
+        auto it = pending_.find(e.requestId);
+        return it != pending_.end() && it->second->cutOff;
+    });
+    for (auto& [id, pending] : pending_) {
+        if (!pending->cutOff) continue;
+        HttpEvent e;
+        e.requestId = id;
+        e.status = pending->cancelled ? 0 : -1;
+        e.isError = true;
+        e.cancelled = pending->cancelled;
+        e.errorMessage = pending->cancelled ? "cancelled" : "the network is unreachable";
+        events.push_back(std::move(e));
+    }
+
     // A cancelled request whose transport said nothing more still ends exactly once.
     for (auto& [id, pending] : pending_) {
-        if (!pending->cancelled) continue;
+        if (!pending->cancelled || pending->cutOff) continue;
         bool ends = false;
         for (auto& e : events) ends = ends || (e.requestId == id && e.phase == HttpEvent::Phase::Ended);
         if (!ends) {

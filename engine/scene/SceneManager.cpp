@@ -236,7 +236,7 @@ SceneManager::~SceneManager() {
     for (auto& [name, e] : impl_->entries) {
         if (!e.scene) continue;
         if (e.scene->view_) e.scene->view_->removeSelf();
-        impl_->guarded([&] { e.scene->destroy(); });
+        impl_->guarded([scene = e.scene.get()] { scene->destroy(); });
         e.scene.reset();
     }
     impl_->layer->removeSelf();
@@ -319,7 +319,7 @@ void SceneManager::reset() {
         if (!e.scene) continue;
         if (e.scene->view_) e.scene->view_->removeSelf();
         e.scene->lifetime_.reset();
-        impl_->guarded([&] { e.scene->destroy(); });
+        impl_->guarded([scene = e.scene.get()] { scene->destroy(); });
         e.scene.reset();
     }
     impl_->entries.clear();

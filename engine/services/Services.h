@@ -66,6 +66,9 @@ public:
 struct AppEvents {
     Signal<const SystemEvent&> system;
     ConsumableSignal<const KeyEvent&> key;
+    // Something the app stored could not be written to the device (disk full, read-only): the
+    // store or credential's name and why. What was stored stays right in memory.
+    Signal<const std::string&> saveFailed;
 };
 
 }  // namespace tessel

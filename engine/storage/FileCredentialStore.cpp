@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/JsonRead.h"
 #include "storage/AtomicFile.h"
 #include "storage/KeyValueStore.h"
 
@@ -53,9 +54,15 @@ private:
         ::chmod(file_.c_str(), 0600);
         std::ifstream in(file_, std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto parsed = nlohmann::json::parse(text, nullptr, false);
-        if (!parsed.is_object()) return;
-        for (auto& [key, value] : parsed.items()) {
+        auto parsed = readJson(text);
+        if (!parsed || !parsed->is_object()) {
+            // Kept aside like a corrupt store, so the next save does not destroy what it held.
+            auto aside = file_;
+            aside += ".corrupt";
+            std::filesystem::rename(file_, aside, ec);
+            return;
+        }
+        for (auto& [key, value] : parsed->items()) {
             if (value.is_string()) secrets_[key] = value.get<std::string>();
         }
     }

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "core/JsonRead.h"
 #include "storage/AtomicFile.h"
 
 namespace tessel {
@@ -23,7 +24,9 @@ void sweepLeftovers(const std::filesystem::path& file) {
 
 }  // namespace
 
-KeyValueStore::KeyValueStore(const Directories& dirs, std::string name) : dirs_(dirs), name_(std::move(name)) {
+KeyValueStore::KeyValueStore(const Directories& dirs, std::string name,
+                             std::function<void(const std::string&)> onSaveFailed)
+    : dirs_(dirs), name_(std::move(name)), onSaveFailed_(std::move(onSaveFailed)) {
     reload();
 }
 
@@ -34,9 +37,9 @@ void KeyValueStore::reload() {
     sweepLeftovers(*path);
     auto text = files::read(dirs_, fileNameOf(name_), BaseDir::Documents);
     if (!text) return;
-    auto parsed = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_object()) {
-        data_ = std::move(parsed);
+    auto parsed = readJson(*text);
+    if (parsed && parsed->is_object()) {
+        data_ = std::move(*parsed);
         return;
     }
     // Unreadable: keep it aside for inspection rather than overwrite it with the next save.
@@ -72,9 +75,12 @@ bool KeyValueStore::clear() {
 // stored and the next successful save persists it.
 bool KeyValueStore::save() {
     auto path = dirs_.resolve(fileNameOf(name_), BaseDir::Documents);
-    if (!path) return false;
-    std::string error;
-    return writeFileAtomically(*path, data_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace), 0644, error);
+    std::string error = "the store has no file name";
+    if (path && writeFileAtomically(*path, data_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace), 0644,
+                                    error))
+        return true;
+    if (onSaveFailed_) onSaveFailed_("store " + name_ + ": " + error);
+    return false;
 }
 
 }  // namespace tessel

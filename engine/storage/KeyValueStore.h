@@ -4,6 +4,7 @@
 // mid-write never loses the previous store. A missing or corrupt file reads as empty (a corrupt
 // one is kept aside as "<name>.json.corrupt").
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,7 +17,9 @@ namespace tessel {
 
 class KeyValueStore {
 public:
-    KeyValueStore(const Directories& dirs, std::string name);
+    // onSaveFailed hears every write that did not reach the disk, with the reason.
+    KeyValueStore(const Directories& dirs, std::string name,
+                  std::function<void(const std::string& why)> onSaveFailed = {});
     const std::string& name() const { return name_; }
 
     bool has(const std::string& key) const;
@@ -32,6 +35,7 @@ private:
     bool save();
     const Directories& dirs_;
     std::string name_;
+    std::function<void(const std::string&)> onSaveFailed_;
     nlohmann::json data_ = nlohmann::json::object();
 };
 

@@ -78,11 +78,11 @@ TEST(QuizQuestionRecord, AbsentFieldsKeepPlaceholdersAndEmptyAnswersShowAsNotAva
     EXPECT_EQ(questionOptionsFrom({{"time", 30}}).time, 30);
 }
 
-TEST(QuizQuestionPicture, CacheNamesNeverLeaveTheDocumentsDirectory) {
-    EXPECT_EQ(pictureCacheName("tfss-1a2b-pic.png"), "tfss-1a2b-pic.png");
-    EXPECT_EQ(pictureCacheName("../../private/secrets"), "q.._.._private_secrets");
-    EXPECT_EQ(pictureCacheName("/etc/passwd"), "_etc_passwd");
-    EXPECT_EQ(pictureCacheName(""), "q");
+TEST(QuizQuestionPicture, CacheNamesNeverLeaveTheirFolder) {
+    EXPECT_EQ(pictureCacheName("tfss-1a2b-pic.png"), "questionPictures/tfss-1a2b-pic.png");
+    EXPECT_EQ(pictureCacheName("../../private/secrets"), "questionPictures/q.._.._private_secrets");
+    EXPECT_EQ(pictureCacheName("/etc/passwd"), "questionPictures/_etc_passwd");
+    EXPECT_EQ(pictureCacheName(""), "questionPictures/q");
 }
 
 struct CardTest : QuizFixture {

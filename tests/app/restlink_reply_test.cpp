@@ -97,7 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"code_huge_float", reply(400, R"({"code":1e300,"error":"odd"})"),
                   {{"requestType", "ERROR"}, {"code", 0}}, "Error: odd"},
         ReplyCase{"code_as_text", reply(400, R"({"code":"202","error":"taken"})"),
-                  {{"code", 202}}, "Provided username is already taken, please try again."}),
+                  {{"code", 202}}, "Provided username is already taken, please try again."},
+        // 100,000 levels (200 KB): copying such a value would overflow the stack.
+        ReplyCase{"nested_too_deep", reply(200, std::string(100000, '[') + std::string(100000, ']')),
+                  {{"requestType", "ERROR"}, {"code", 107}, {"response", "<absent>"}},
+                  "Error: The server's reply (HTTP status 200) is not valid JSON."}),
     [](const ::testing::TestParamInfo<ReplyCase>& p) { return std::string(p.param.what); });
 
 TEST(RestlinkReply, RepliesOutOfOrderReachTheirOwnCompletionsOnce) {
@@ -137,6 +141,32 @@ TEST(RestlinkReply, SessionTokenIsStoredBeforeTheCompletionAndCarriedNext) {
     h.parse().run("getMyMatches");
     h.advance();
     EXPECT_EQ(header(h.lastRequest().request, "X-Parse-Session-Token"), "r:new");
+}
+
+// A sign-in reply the session store cannot hold fails with an alert and keeps nothing: before,
+// the token was kept without a user id and the app silently showed a guest.
+TEST(RestlinkReply, ASignInReplyOfTheWrongShapeFailsAndStoresNothing) {
+    const std::string longId(300, 'u');
+    for (const std::string& body : {std::string(R"({"objectId":42,"sessionToken":"r:new","username":"ravi"})"),
+                                   std::string(R"({"objectId":"u1","sessionToken":7})"),
+                                   std::string(R"({"objectId":"u1","sessionToken":"r:new","username":["ravi"]})"),
+                                   std::string(R"({"objectId":"u1","sessionToken":"r:new","image":"p.png"})"),
+                                   std::string(R"({"objectId":"u1","sessionToken":"r:new","multiplier":{"type":2}})"),
+                                   std::string(R"({"objectId":"u1","sessionToken":"r:new","photoTag":"two"})"),
+                                   R"({"objectId":")" + longId + R"(","sessionToken":"r:new"})"}) {
+        AppHarness h;
+        h.transport().on("", ".*", [&](const tessel::HttpRequest&) { return tessel::FakeReply{200, body}; });
+        Json record;
+        h.parse().loginUser({{"username", "ravi"}, {"password", "pw"}}, [&](const Json& r) { record = r; });
+        h.advance();
+        EXPECT_FALSE(isSuccess(record)) << body;
+        EXPECT_EQ(record.value("code", 0), RestClient::kInvalidReplyCode) << body;
+        EXPECT_FALSE(h.parse().getSessionToken()) << body;
+        EXPECT_FALSE(h.platform().credentials().get(RestClient::kSessionTokenCredential)) << body;
+        const auto* alert = h.platform().openAlert();
+        ASSERT_NE(alert, nullptr) << body;
+        EXPECT_EQ(alert->message.rfind("Error: The server's sign-in reply is not valid: ", 0), 0u) << alert->message;
+    }
 }
 
 TEST(RestlinkReply, AnErrorReplyWithATokenDoesNotReplaceTheSession) {
@@ -224,6 +254,31 @@ TEST(RestlinkReply, DebugPrintingHidesSecrets) {
     EXPECT_NE(all.find("username: ravi"), std::string::npos) << all;
     EXPECT_NE(all.find("   id: 7"), std::string::npos) << all;  // nested maps indent three more
     for (const char* secret : {"SECRETTOKEN", "hunter2", "FBSECRET"}) {
+        EXPECT_EQ(all.find(secret), std::string::npos) << secret << " leaked into:\n" << all;
+    }
+}
+
+// Requests are printed too, and a body that is not JSON cannot be searched for secrets.
+TEST(RestlinkReply, DebugPrintingShowsRequestsAndHidesWhatItCannotRead) {
+    AppHarness h({}, deviceFacts("iPhone"), /*debug=*/true);
+    h.transport().on("", ".*", [](const tessel::HttpRequest&) {
+        return tessel::FakeReply{502, "<html>sessionToken=r:SECRETTOKEN</html>"};
+    });
+    h.parse().setSessionToken("r:HEADERSECRET");
+    h.parse().loginUser({{"username", "ravi"}, {"password", "hunter 2&x"}});
+    h.parse().run("setMyScore", {{"matchId", "m1"}, {"password", "hunter3"}});
+    h.advance();
+    std::string all;
+    for (const auto& line : h.platform().logLines()) all += line + "\n";
+    EXPECT_NE(all.find("GET https://backend.test/1/login?"), std::string::npos) << all;
+    EXPECT_NE(all.find("username=ravi"), std::string::npos) << all;
+    EXPECT_NE(all.find("password=<hidden>"), std::string::npos) << all;
+    EXPECT_NE(all.find(R"(POST https://backend.test/1/functions/setMyScore {"matchId":"m1","password":"<hidden>"})"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(all.find("bytes that are not JSON"), std::string::npos) << all;
+    for (const std::string& secret : {std::string("SECRETTOKEN"), std::string("HEADERSECRET"), std::string("hunter"),
+                                      std::string(40, 'K')}) {
         EXPECT_EQ(all.find(secret), std::string::npos) << secret << " leaked into:\n" << all;
     }
 }

@@ -77,6 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
                  kBase + "users", {{"authData", {{"facebook", {{"id", "1"}}}}}}, "users"},
         WireCase{"getUser", [](RestClient& p) { return p.getUser("u1"); }, "GET", kBase + "users/u1", Json::object(),
                  "users"},
+        // Dot segments would be resolved away by the HTTP library ("users/.." goes out as "/1/").
+        WireCase{"getUser of ..", [](RestClient& p) { return p.getUser(".."); }, "GET", kBase + "users/%2E%2E",
+                 Json::object(), "users"},
+        WireCase{"getObject of .", [](RestClient& p) { return p.getObject(".", "m1"); }, "GET",
+                 kBase + "classes/%2E/m1", Json::object(), "classes"},
         WireCase{"getUsers", [](RestClient& p) { return p.getUsers(); }, "GET", kBase + "users?", nullptr, "classes"},
         WireCase{"updateUser", [](RestClient& p) { return p.updateUser("u1", kData); }, "PUT", kBase + "users/u1",
                  kData, "users"},

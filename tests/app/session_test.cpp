@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AppHarness.h"
+#include "utilities/records.h"
 
 namespace wickora::test {
 namespace {
@@ -77,6 +78,30 @@ TEST(Session, SurvivesARestartAndKeepsTheTokenOutOfTheStore) {
     ASSERT_TRUE(storeFile);
     EXPECT_EQ(storeFile->find("r:token"), std::string::npos) << *storeFile;
     EXPECT_EQ(h.platform().credentials().get(RestClient::kSessionTokenCredential), "r:token");
+}
+
+// A 10 MB photo name from a user record would be rewritten with every change of the store.
+TEST(Session, FieldsFromOutsideAreCappedBeforeTheyAreStored) {
+    AppHarness h;
+    const std::string huge(10 * 1024 * 1024, 'x');
+    Credentials c = fullCredentials();
+    c.name = std::string(records::kMaxTextLength - 1, 'a') + "\xE0\xA4\xB0";  // a letter of 3 bytes across the cut
+    c.userImage = Json{{"__type", "Object"}, {"userType", "Parse"}, {"name", huge}, {"url", "http://f/" + huge},
+                       {"extra", huge}};
+    c.multiplier = Json::array();
+    for (int i = 0; i < 1000; ++i) c.multiplier->push_back({{"type", 2}, {"createTimeInSec", 3600}, {"junk", "x"}});
+    h.parse().saveUserCredentials(c);
+
+    auto storeFile = tessel::files::read(h.harness.engine().directories(), "parse.json", tessel::BaseDir::Documents);
+    ASSERT_TRUE(storeFile);
+    EXPECT_LT(storeFile->size(), 64u * 1024) << "the store holds the outside record's bulk";
+    const Json image = *h.parse().getUserImage();
+    EXPECT_EQ(image.at("name").get<std::string>().size(), records::kMaxTextLength);
+    EXPECT_EQ(image.at("url").get<std::string>().size(), records::kMaxUrlLength);
+    EXPECT_FALSE(image.contains("extra"));
+    EXPECT_EQ(h.parse().getUserMultiplier()->size(), records::kMaxMultiplierEntries);
+    EXPECT_EQ(h.parse().getUserMultiplier()->at(0), (Json{{"type", 2}, {"createTimeInSec", 3600}}));
+    EXPECT_EQ(h.parse().getName(), std::string(records::kMaxTextLength - 1, 'a')) << "no letter is cut in two";
 }
 
 TEST(Session, AnOldTokenInTheStoreMovesToTheProtectedStorage) {

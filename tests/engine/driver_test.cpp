@@ -196,6 +196,104 @@ TEST_F(DriverTest, AppCommandsExtendTheLanguageAndBadLinesFailClearly) {
     }
 }
 
+// Lines a fuzzer found: each once overflowed a conversion, hung, or ended the run with an
+// exception and no line named. Each now fails with a clear reason on its own line.
+TEST_F(DriverTest, NumbersOutOfRangeAndPushFieldsOfTheWrongTypeFailNamingTheLine) {
+    struct Case {
+        std::string line;
+        const char* message;
+    } cases[] = {
+        {"wait-scene X 2999901e20", "out of range for a time in ms"},
+        {"drag 1 1 2 2 1e300", "out of range for a time in ms"},
+        {"drag 1 1 nan 2", "out of range for a position"},
+        {"tap-at 1e999 5", "is not a number"},
+        {"wait-for \"x\" 1e300", "out of range for a time in ms"},
+        {"wait inf", "out of range for a time in ms"},
+        {"wait 1e9", "out of range for a time in ms (0 to 600000)"},
+        {"wait -5", "out of range"},
+        {R"(push {"badge":1e20})", "push \"badge\" must be a whole number"},
+        {R"(push {"badge":1.5})", "push \"badge\" must be a whole number"},
+        {R"(push {"type":5})", "push \"type\" must be remote, local or registration"},
+        {R"(push {"debug":"yes"})", "push \"debug\" must be true or false"},
+        {R"(push {"alert":["a"]})", "push \"alert\" must be a text"},
+        {R"(push {"state":1})", "push \"state\" must be active or inactive"},
+        {"push " + std::string(5000, '[') + std::string(5000, ']'), "push needs a JSON record"},
+    };
+    for (auto& c : cases) {
+        std::istringstream script("print \"start\"\n" + c.line + "\n");
+        EXPECT_FALSE(d.runScript(script, "hostile.txt")) << c.line;
+        const std::string& report = d.lastFailure();
+        EXPECT_EQ(report.rfind("hostile.txt:2: " + c.line.substr(0, 40), 0), 0u) << report;
+        EXPECT_NE(report.find(c.message), std::string::npos) << c.line << ": " << report;
+    }
+    EXPECT_TRUE(d.run("wait 600000")) << "the stated maximum itself is allowed";
+}
+
+TEST_F(DriverTest, ACommandThatThrowsFailsItsLineAndTheScriptStops) {
+    d.addCommand("explode", [](Driver&, const ScriptLine&) -> StepResult { throw std::runtime_error("boom"); });
+    std::istringstream script("explode\nprint \"not reached\"\n");
+    EXPECT_FALSE(d.runScript(script, "s.txt"));
+    EXPECT_NE(d.lastFailure().find("s.txt:1: explode\n  failed: the command failed: boom"), std::string::npos)
+        << d.lastFailure();
+    EXPECT_EQ(out.str().find("not reached"), std::string::npos);
+}
+
+// As on Android, the back key goes to an open alert and closes it; the app hears it only
+// when no alert is open.
+TEST_F(DriverTest, BackKeyClosesTheOpenAlertInsteadOfReachingTheApp) {
+    std::vector<AlertEvent> heard;
+    h.platform().nativeUI().showAlert("Wickora", "Choose a category", {"ICCWorldCup", "IPL"},
+                                      [&](const AlertEvent& e) { heard.push_back(e); });
+    int keys = 0;
+    h.engine().events().key.connect([&](const KeyEvent&) {
+        ++keys;
+        return true;
+    });
+    ASSERT_TRUE(d.run("key back"));
+    EXPECT_EQ(keys, 0);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].action, AlertEvent::Action::Cancelled) << "closed without a button";
+    EXPECT_TRUE(d.run("expect-no-alert"));
+    ASSERT_TRUE(d.run("key back"));
+    EXPECT_EQ(keys, 2) << "down and up reach the app once no alert is open";
+}
+
+TEST_F(DriverTest, OnlineNoCutsTheNetworkUntilOnlineYes) {
+    h.transport().on("GET", "/ping$", [](const HttpRequest&) { return FakeReply{200, "pong"}; });
+    auto status = [&] {
+        int got = 0;
+        HttpRequest r;
+        r.url = "http://h/ping";
+        h.engine().network().request(r, [&](const HttpEvent& e) {
+            if (e.phase == HttpEvent::Phase::Ended) got = e.status;
+        });
+        h.advance(50);
+        return got;
+    };
+    ASSERT_TRUE(d.run("online no"));
+    EXPECT_EQ(status(), -1);
+    ASSERT_TRUE(d.run("online yes"));
+    EXPECT_EQ(status(), 200);
+}
+
+TEST_F(DriverTest, ExpectAndWaitForMatchWholeTextsUnlessAskedForAPart) {
+    auto& t = h.engine().stage().root().add<Text>("2005", TextStyle{});
+    t.setPosition(160, 100);
+    h.platform().nativeUI().showAlert("Wickora", "Waiting for opponent", {"OK"}, nullptr);
+    struct Case {
+        const char* line;
+        bool holds;
+    } cases[] = {
+        {"expect \"05\"", false},           {"expect-part \"05\"", true},
+        {"expect \"2005\"", true},          {"expect \" 2005 \"", true},
+        {"expect-no \"05\"", true},         {"expect-no-part \"05\"", false},
+        {"wait-for \"05\" 100", false},     {"wait-for-part \"05\" 100", true},
+        {"expect \"Waiting for\"", false},  {"expect \"Waiting for opponent\"", true},
+        {"expect-part \"for opp\"", true},
+    };
+    for (auto& c : cases) EXPECT_EQ(d.run(c.line), c.holds) << c.line << "\n" << d.lastFailure();
+}
+
 TEST_F(DriverTest, DumpWritesTheTreeWithBoundsFieldsAndAlert) {
     int taps = 0;
     button("Play", 200, taps).id = "play";

@@ -157,6 +157,29 @@ TEST_F(NetworkTest, CancelEndsOnceAndLaterAnswersAreIgnored) {
     EXPECT_FALSE(network_->isInFlight(id));
 }
 
+TEST_F(NetworkTest, SwitchedOffEveryRequestEndsUnreachableUntilItIsBack) {
+    fake_->on("GET", "/ok$", [](const HttpRequest&) { return FakeReply{200, "fine"}; });
+    std::vector<HttpEvent> inFlight, later, back;
+    RequestId held = network_->request(get("http://h/held"), recorder(inFlight));
+    network_->setReachable(false);
+    network_->request(get("http://h/ok"), recorder(later));
+    fake_->respond(held, {200, "too late"});
+    for (int i = 0; i < 3; ++i) network_->poll();
+    for (auto* events : {&inFlight, &later}) {
+        ASSERT_EQ(endsIn(*events), 1);
+        EXPECT_EQ(events->back().status, -1);
+        EXPECT_TRUE(events->back().isError);
+        EXPECT_FALSE(events->back().cancelled);
+    }
+    EXPECT_EQ(fake_->requests().size(), 1u) << "nothing goes out while the network is off";
+
+    network_->setReachable(true);
+    network_->request(get("http://h/ok"), recorder(back));
+    for (int i = 0; i < 3; ++i) network_->poll();
+    ASSERT_EQ(endsIn(back), 1);
+    EXPECT_EQ(back.back().body, "fine");
+}
+
 TEST_F(NetworkTest, CancelAfterTheAnswerCameDeliversTheAnswer) {
     fake_->on("", ".", [](const HttpRequest&) { return FakeReply{200, "done"}; });
     std::vector<HttpEvent> events;

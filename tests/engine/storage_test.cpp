@@ -133,15 +133,28 @@ TEST_F(StorageTest, TemporaryLeftByACrashIsIgnoredAndSwept) {
 }
 
 TEST_F(StorageTest, CorruptStoreReadsEmptyAndIsKeptAside) {
-    for (const char* content : {"{\"userId\": \"u1\"", "[1, 2]", "\xff\xfe"}) {
+    const std::string tooDeep = "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    for (const std::string& content : {std::string("{\"userId\": \"u1\""), std::string("[1, 2]"),
+                                       std::string("\xff\xfe"), tooDeep}) {
         std::ofstream(dirs_.documents / "parse.json", std::ios::trunc) << content;
         KeyValueStore store(dirs_, "parse");
-        EXPECT_TRUE(store.all().empty()) << content;
+        EXPECT_TRUE(store.all().empty()) << content.substr(0, 40);
         EXPECT_EQ(slurp(dirs_.documents / "parse.json.corrupt"), content);
         EXPECT_FALSE(std::filesystem::exists(dirs_.documents / "parse.json"));
         ASSERT_TRUE(store.set("userId", "u2"));
         EXPECT_EQ(KeyValueStore(dirs_, "parse").get("userId"), "u2");
     }
+}
+
+TEST_F(StorageTest, CorruptCredentialFileIsKeptAsideAndLaterSecretsSurvive) {
+    const auto privateDir = root_ / "private";
+    std::filesystem::create_directories(privateDir);
+    std::ofstream(privateDir / "credentials.json", std::ios::trunc) << "{\"parse.sessionToken\": \"r:ha";
+    auto creds = makeFileCredentialStore(privateDir);
+    EXPECT_FALSE(creds->get("parse.sessionToken"));
+    EXPECT_EQ(slurp(privateDir / "credentials.json.corrupt"), "{\"parse.sessionToken\": \"r:ha");
+    ASSERT_TRUE(creds->set("twitter", "s"));
+    EXPECT_EQ(makeFileCredentialStore(privateDir)->get("twitter"), "s");
 }
 
 TEST_F(StorageTest, StoreNamesCannotLeaveTheDocumentsDirectory) {

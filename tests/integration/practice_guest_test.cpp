@@ -81,7 +81,7 @@ TEST(PracticeAgainstTheWorld, AGuestPractisesAFullQuizFromTheMenu) {
             ASSERT_TRUE(g.run("tap id=next"));  // practice waits for the player after each answer
         }
         ASSERT_TRUE(g.run("wait-scene MatchScreen 5000"));
-        ASSERT_TRUE(g.run("expect \"in this practice session.\""));
+        ASSERT_TRUE(g.run("expect-part \"in this practice session.\""));
         ASSERT_TRUE(g.run("expect \"Practice again\""));
     }
     std::error_code ec;

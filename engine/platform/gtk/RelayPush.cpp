@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/JsonRead.h"
+
 namespace tessel::gtk {
 
 namespace {
@@ -98,7 +100,7 @@ void RelayPush::onPollReply(const HttpEvent& e) {
         retryLater();
         return;
     }
-    auto list = nlohmann::json::parse(e.body, nullptr, false);
+    auto list = tessel::readJson(e.body).value_or(nlohmann::json(nlohmann::json::value_t::discarded));
     if (!list.is_array()) {
         if (hooks_.log) hooks_.log("push: the relay answered something that is not a list of pushes");
         retryLater();

@@ -123,7 +123,10 @@ const std::vector<KeyEvent>& HeadlessPlatform::unconsumedKeys() const { return i
 
 void HeadlessPlatform::deliverPush(const NotificationEvent& e) { impl_->push.deliver(e); }
 void HeadlessPlatform::setNextPurchaseState(StoreTransaction::State s) { impl_->store.setNextState(s); }
-void HeadlessPlatform::setOnline(bool on) { impl_->connectivity.setOnline(on); }
+void HeadlessPlatform::setOnline(bool on) {
+    impl_->connectivity.setOnline(on);
+    impl_->engine.network().setReachable(on);
+}
 void HeadlessPlatform::setFacebookLogin(std::string token, std::string testPerson) {
     impl_->facebook.configure(std::move(token), std::move(testPerson));
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/JsonRead.h"
+
 namespace tessel::standin {
 
 namespace {
@@ -92,7 +94,7 @@ void StandInFacebook::fetchToken(const std::string& appId, const std::vector<std
         [this, done](const HttpEvent& e) {
             if (e.phase != HttpEvent::Phase::Ended) return;
             FacebookSession s;
-            auto body = nlohmann::json::parse(e.body, nullptr, false);
+            auto body = readJson(e.body).value_or(nlohmann::json(nlohmann::json::value_t::discarded));
             if (e.isError || e.status != 200 || !body.is_object() || !body.contains("access_token") ||
                 !body["access_token"].is_string()) {
                 s.phase = FacebookSession::Phase::LoginFailed;
@@ -130,7 +132,7 @@ void StandInFacebook::request(const std::string& path, const std::map<std::strin
         std::move(req),
         [done](const HttpEvent& e) {
             if (e.phase != HttpEvent::Phase::Ended) return;
-            auto body = nlohmann::json::parse(e.body, nullptr, false);
+            auto body = readJson(e.body).value_or(nlohmann::json(nlohmann::json::value_t::discarded));
             if (e.isError) return done(nullptr, e.errorMessage.empty() ? "unreachable" : e.errorMessage);
             if (body.is_discarded()) return done(nullptr, "Graph answered something that is not JSON");
             if (e.status != 200) {
