@@ -141,11 +141,13 @@ void MatchScreen::buildDone() {
     if (score_) setOwnSide(*score_);
     if (score_ && !flag(params_, "isScoreSubmitted")) submitScore(1);
     // A score sent again in the background may decide the match while the player looks at it.
-    app_.pendingScores.onStored = tessel::guarded(lifetime(), [this](const std::string& id, const Json& match) {
-        if (match_.contains("objectId") && match_["objectId"] == id && match.is_object() && match.contains("gameStatus")) {
-            updateScene(match);
-        }
-    });
+    app_.pendingScores.setOnStored(
+        [this](const std::string& id, const Json& match) {
+            if (match_.contains("objectId") && match_["objectId"] == id && match.is_object() && match.contains("gameStatus")) {
+                updateScene(match);
+            }
+        },
+        &lifetime());
 }
 
 void MatchScreen::fitStatus() {
@@ -216,21 +218,21 @@ void MatchScreen::submitScore(int attempt) {
     const Json& id = match_.contains("objectId") ? match_["objectId"] : Json("");
     const std::string matchId = id.is_string() ? id.get<std::string>() : "";
     // Kept on the device until the server has it, and sent again later should these attempts fail.
-    app_.pendingScores.submit(matchId, scoreText(*score_), tessel::guarded(lifetime(), [this, attempt](const Json& record) {
-                          app_.activityIndicator.stop();
-                          if (!isSuccess(record)) {
-                              if (attempt < kSubmitAttempts) {
-                                  submitScore(attempt + 1);
-                              } else {
-                                  app_.utility.showOffLineAndReqTimeOut(record);
-                              }
-                              return;
-                          }
-                          const Json& result = cloud::resultOf(record);
-                          if (!result.is_object() || !result.contains("gameStatus")) return;  // opponent still to play
-                          applyResult(result);
-                          if (statusValue_ == "win") rateFlag_ = true;
-                      }));
+    app_.pendingScores.submit(matchId, scoreText(*score_), [this, attempt](const Json& record) {
+        app_.activityIndicator.stop();
+        if (!isSuccess(record)) {
+            if (attempt < kSubmitAttempts) {
+                submitScore(attempt + 1);
+            } else {
+                app_.utility.showOffLineAndReqTimeOut(record);
+            }
+            return;
+        }
+        const Json& result = cloud::resultOf(record);
+        if (!result.is_object() || !result.contains("gameStatus")) return;  // opponent still to play
+        applyResult(result);
+        if (statusValue_ == "win") rateFlag_ = true;
+    }, &lifetime());
 }
 
 void MatchScreen::applyResult(const Json& match) {
@@ -272,7 +274,7 @@ void MatchScreen::newChallenge() {
     app_.activityIndicator.play({.enableText = true, .text = "Creating challenge"});
     const std::string category = match_.value("matchCategory", "");
     const std::string opponentId = records::player(match_, opponentKey_).value("objectId", "");
-    cloud::createChallengeMatch(app_.parse, category, opponentId, tessel::guarded(lifetime(), [this](const Json& record) {
+    cloud::createChallengeMatch(app_.parse, category, opponentId, [this](const Json& record) {
                                     app_.activityIndicator.stop();
                                     if (!isSuccess(record)) {
                                         app_.utility.showOffLineAndReqTimeOut(record);
@@ -283,7 +285,7 @@ void MatchScreen::newChallenge() {
                                     app_.utility.showAlert(
                                         "Wickora", reminded ? "Reminder sent successfully. Please wait till the acceptance of opponent"
                                                             : "Challenge created successfully. Please wait till the acceptance of opponent");
-                                }));
+                                }, &lifetime());
 }
 
 void MatchScreen::share() {

@@ -78,7 +78,7 @@ void MenuScene::show(const tessel::SceneEvent& event) {
                     if (auto* overlay = animator()) {
                         // Whatever ended the search, the list may have changed.
                         overlay->createRandomMatch(
-                            tessel::guarded(lifetime(), [this](const std::string&) { getMyMatches(); }));
+                            [this](const std::string&) { getMyMatches(); }, &lifetime());
                     }
                 },
                 &lifetime());
@@ -228,14 +228,15 @@ void MenuScene::gotoScene(const std::string& name, const Json& params) {
 
 void MenuScene::getMyMatches() {
     app_.activityIndicator.play({.enableText = true, .text = "Loading"});
-    cloud::getMyMatches(app_.parse, [&app = app_, alive = lifetime().token(), this](const Json& record) {
+    // The list is the app's and is updated whenever the reply comes; the bar only while shown.
+    cloud::getMyMatches(app_.parse, [&app = app_, bar = bar_->weak<NavBar>()](const Json& record) {
         app.activityIndicator.stop();
         if (!isSuccess(record)) {
             app.utility.showOffLineAndReqTimeOut(record);
             return;
         }
         app.GamesScrollViewModule.update(cloud::resultOf(record));
-        if (!alive.expired()) bar_->updateNotificationCount();
+        if (auto shown = bar.lock()) shown->updateNotificationCount();
     });
 }
 

@@ -47,14 +47,14 @@ void QuestionScreen::resumeCard() {
 void QuestionScreen::askToSurrender() {
     if (controller_->question) controller_->question->pause();
     app_.utility.showAlert("Wickora", std::string(kSurrenderQuestion), {"No", "Yes"},
-                           tessel::guarded(lifetime(), [this](const tessel::AlertEvent& e) {
+                           [this](const tessel::AlertEvent& e) {
                                // Closed without a button (index 1000) counts as "No": the
                                // question must not stay paused for good.
                                if (e.index == kYes)
                                    surrender();
                                else
                                    resumeCard();
-                           }));
+                           }, &lifetime());
 }
 
 void QuestionScreen::surrender() {
@@ -63,7 +63,7 @@ void QuestionScreen::surrender() {
                                     ? params_["result"].value("objectId", std::string())
                                     : std::string();
     cloud::setMyScore(app_.parse, matchId, std::to_string(controller_->score),
-                      tessel::guarded(lifetime(), [this](const Json& record) {
+                      [this](const Json& record) {
                           app_.activityIndicator.stop();
                           resumeCard();
                           if (record.contains("error")) {
@@ -73,7 +73,7 @@ void QuestionScreen::surrender() {
                           if (controller_->question) controller_->question->cancelTimer();
                           app_.SOUND.stop("quizSound");  // no ticking over the menu
                           app_.utility.gotoMenu();
-                      }));
+                      }, &lifetime());
 }
 
 }  // namespace wickora

@@ -97,9 +97,9 @@ void StockScene::build() {
     const double listHeight = 0.75 * app_._H - wowHeight - barHeight - kButtonHeight + 50;
     buildList(app_._H - 1.5 * kButtonHeight - listHeight, listHeight);
     button.setY(app_._H - kButtonHeight);
-    app_.stackModule.attachListener(tessel::guarded(lifetime(), [this](const std::optional<tessel::TimerEvent>& e) {
+    app_.stackModule.attachListener([this](const std::optional<tessel::TimerEvent>& e) {
         onTick(e);
-    }));
+    }, &lifetime());
 }
 
 void StockScene::buildList(double top, double height) {

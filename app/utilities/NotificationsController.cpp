@@ -9,12 +9,12 @@
 namespace wickora {
 
 NotificationsController::NotificationsController(App& app) : objectId(app.parse.getInstallationId()), app_(app) {
-    listener_ = app_.engine.platform().push().onNotification.connect([this](const tessel::NotificationEvent& e) {
-        if (e.type == tessel::NotificationEvent::Type::Remote) notificationListener(e);
-    });
+    app_.engine.platform().push().onNotification.connect(
+        [this](const tessel::NotificationEvent& e) {
+            if (e.type == tessel::NotificationEvent::Type::Remote) notificationListener(e);
+        },
+        &life_);
 }
-
-NotificationsController::~NotificationsController() { app_.engine.platform().push().onNotification.disconnect(listener_); }
 
 bool NotificationsController::heldBack(const std::string& type) const {
     auto& scenes = app_.engine.scenes();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "core/Lifetime.h"
 #include "core/Signal.h"
 #include "services/Notifications.h"
 
@@ -18,7 +19,6 @@ class App;
 class NotificationsController {
 public:
     explicit NotificationsController(App& app);
-    ~NotificationsController();
     NotificationsController(const NotificationsController&) = delete;
     NotificationsController& operator=(const NotificationsController&) = delete;
 
@@ -33,7 +33,7 @@ private:
     void reloadMenu();
 
     App& app_;
-    tessel::ListenerId listener_ = 0;
+    tessel::Lifetime life_;  // the push listener goes with the controller
 };
 
 }  // namespace wickora

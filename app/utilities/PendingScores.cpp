@@ -17,14 +17,15 @@ bool answeredForGood(const Json& record) {
 }  // namespace
 
 PendingScores::PendingScores(App& app) : app_(app), store_(app.engine.store(kStoreName)) {
-    resumeListener_ = app_.engine.events().system.connect(tessel::guarded(lifetime_, [this](const tessel::SystemEvent& e) {
-        if (e.type == tessel::SystemEvent::Type::ApplicationResume) resendAll();
-    }));
+    app_.engine.events().system.connect(
+        [this](const tessel::SystemEvent& e) {
+            if (e.type == tessel::SystemEvent::Type::ApplicationResume) resendAll();
+        },
+        &lifetime_);
     resendAll();
 }
 
 PendingScores::~PendingScores() {
-    app_.engine.events().system.disconnect(resumeListener_);
     retry_.cancel();
 }
 
@@ -34,12 +35,13 @@ std::optional<std::string> PendingScores::scoreFor(const std::string& matchId) c
     return entry["matchScore"].get<std::string>();
 }
 
-void PendingScores::submit(const std::string& matchId, const std::string& matchScore, ParseCallback done) {
+void PendingScores::submit(const std::string& matchId, const std::string& matchScore, ParseCallback done,
+                           const tessel::Lifetime* owner) {
     const auto userId = app_.parse.getUserId();
     if (!store_.set(matchId, Json{{"matchScore", matchScore}, {"userId", userId.value_or("")}})) {
         app_.engine.log("could not keep the score of match " + matchId + " on the device");
     }
-    send(matchId, matchScore, std::move(done));
+    send(matchId, matchScore, std::move(done), owner);
 }
 
 void PendingScores::resendAll() {
@@ -53,19 +55,22 @@ void PendingScores::resendAll() {
             store_.erase(matchId);  // not a score this module wrote
             continue;
         }
-        send(matchId, *score, {});
+        send(matchId, *score, {}, nullptr);
     }
 }
 
-void PendingScores::send(const std::string& matchId, const std::string& matchScore, ParseCallback done) {
+void PendingScores::send(const std::string& matchId, const std::string& matchScore, ParseCallback done,
+                         const tessel::Lifetime* owner) {
     inFlight_.insert(matchId);
-    cloud::setMyScore(app_.parse, matchId, matchScore,
-                      tessel::guarded(lifetime_, [this, matchId, done = std::move(done)](const Json& record) {
-                          inFlight_.erase(matchId);
-                          // A caller hears its own reply; a re-sent score is announced.
-                          settle(matchId, record, !done);
-                          if (done) done(record);
-                      }));
+    cloud::setMyScore(
+        app_.parse, matchId, matchScore,
+        [this, matchId, done = std::move(done), doneOwner = tessel::OwnerRef(owner)](const Json& record) {
+            inFlight_.erase(matchId);
+            // A caller hears its own reply; a re-sent score is announced.
+            settle(matchId, record, !done);
+            if (done && doneOwner.alive()) done(record);
+        },
+        &lifetime_);
 }
 
 void PendingScores::settle(const std::string& matchId, const Json& record, bool announce) {
@@ -75,7 +80,9 @@ void PendingScores::settle(const std::string& matchId, const Json& record, bool 
     }
     const bool wasKept = store_.has(matchId);
     store_.erase(matchId);
-    if (announce && wasKept && isSuccess(record) && onStored) onStored(matchId, cloud::resultOf(record));
+    if (announce && wasKept && isSuccess(record) && onStored_ && onStoredOwner_.alive()) {
+        onStored_(matchId, cloud::resultOf(record));
+    }
 }
 
 void PendingScores::scheduleRetry() {

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Lifetime.h"
-#include "core/Signal.h"  // ListenerId
+#include "core/Signal.h"
 #include "core/Timer.h"
 #include "storage/KeyValueStore.h"
 #include "utilities/restlink.h"
@@ -32,8 +32,10 @@ public:
     PendingScores(const PendingScores&) = delete;
     PendingScores& operator=(const PendingScores&) = delete;
 
-    // Keeps the score, then sends setMyScore; `done` gets the reply as the caller would.
-    void submit(const std::string& matchId, const std::string& matchScore, ParseCallback done = {});
+    // Keeps the score, then sends setMyScore; `done` gets the reply as the caller would, unless
+    // its owner (when given) has ended by then. The score is settled either way.
+    void submit(const std::string& matchId, const std::string& matchScore, ParseCallback done = {},
+                const tessel::Lifetime* owner = nullptr);
     // Sends every kept score of the signed-in player that is not in flight already.
     void resendAll();
 
@@ -42,11 +44,16 @@ public:
     std::size_t size() const { return store_.all().size(); }
 
     // Told of a re-sent score that the server now has: the match id and the match it answered.
-    // One listener at a time: the match screen shown.
-    std::function<void(const std::string& matchId, const Json& match)> onStored;
+    // One listener at a time: the match screen shown, until its owner (when given) ends.
+    using StoredListener = std::function<void(const std::string& matchId, const Json& match)>;
+    void setOnStored(StoredListener listener, const tessel::Lifetime* owner = nullptr) {
+        onStored_ = std::move(listener);
+        onStoredOwner_ = tessel::OwnerRef(owner);
+    }
 
 private:
-    void send(const std::string& matchId, const std::string& matchScore, ParseCallback done);
+    void send(const std::string& matchId, const std::string& matchScore, ParseCallback done,
+              const tessel::Lifetime* owner);
     void settle(const std::string& matchId, const Json& record, bool announce);
     void scheduleRetry();
 
@@ -54,7 +61,8 @@ private:
     tessel::KeyValueStore& store_;
     std::set<std::string> inFlight_;
     tessel::TimerHandle retry_;
-    tessel::ListenerId resumeListener_ = 0;
+    StoredListener onStored_;
+    tessel::OwnerRef onStoredOwner_;
     tessel::Lifetime lifetime_;
 };
 

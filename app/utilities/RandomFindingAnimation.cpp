@@ -105,8 +105,9 @@ void RandomFindingAnimation::build() {
     opponentCard_->text().setVisible(false);
 }
 
-void RandomFindingAnimation::createRandomMatch(SearchCompletion completion) {
+void RandomFindingAnimation::createRandomMatch(SearchCompletion completion, const tessel::Lifetime* owner) {
     state().completion = std::move(completion);
+    state().completionOwner = tessel::OwnerRef(owner);
     auto self = weak<RandomFindingAnimation>();
     CategorySelection::create(app_, {.callback = [self](const std::string& category) {
                                   if (auto overlay = self.lock()) overlay->startSearch(category);
@@ -122,7 +123,7 @@ void RandomFindingAnimation::startSearch(const std::string& category) {
     startCountdown();
     s.waitingMatchId.reset();
     App& app = app_;
-    cloud::joinRandomNewGame(app_.parse, category, tessel::guarded(s.life, [&app, generation](const Json& record) {
+    cloud::joinRandomNewGame(app_.parse, category, [&app, generation](const Json& record) {
                                  auto& st = app.randomSearch;
                                  auto overlay = st.overlay.lock();
                                  if (generation != st.generation || st.phase != RandomSearch::Phase::Searching || !overlay) {
@@ -130,7 +131,7 @@ void RandomFindingAnimation::startSearch(const std::string& category) {
                                      return;
                                  }
                                  overlay->onJoinReply(record);
-                             }));
+                             }, &s.life);
 }
 
 void RandomFindingAnimation::onJoinReply(const Json& record) {
@@ -220,7 +221,7 @@ void RandomFindingAnimation::endSearch(EndReason reason, const std::optional<std
     const bool isCancel = reason == EndReason::UserCancel;
     app_.activityIndicator.play({.enableText = true, .text = isCancel ? "Cancelling" : "Searching opponent"});
     App& app = app_;
-    cloud::matchOrDelete(app_.parse, *matchId, isCancel, tessel::guarded(s.life, [&app, reason](const Json& record) {
+    cloud::matchOrDelete(app_.parse, *matchId, isCancel, [&app, reason](const Json& record) {
                              app.activityIndicator.stop();
                              auto overlay = app.randomSearch.overlay.lock();
                              if (!overlay) {
@@ -242,7 +243,7 @@ void RandomFindingAnimation::endSearch(EndReason reason, const std::optional<std
                              } else {
                                  overlay->updateOpponent(Json{{"result", match}});
                              }
-                         }));
+                         }, &s.life);
 }
 
 void RandomFindingAnimation::endWithoutMatch(EndReason reason) {
@@ -251,7 +252,7 @@ void RandomFindingAnimation::endWithoutMatch(EndReason reason) {
     s.waitingMatchId.reset();
     s.activeMatchId.reset();
     hide();
-    if (auto completion = s.completion) completion("cancel");
+    s.complete("cancel");
     if (reason != EndReason::UserCancel) app_.utility.showAlert("Wickora", kNoOpponent, {"OK"});
 }
 
@@ -279,12 +280,12 @@ void RandomFindingAnimation::leaveMatch(const std::string& matchId) {
     s.waitingMatchId.reset();
     app_.activityIndicator.play({.enableText = true, .text = "Leaving quiz"});
     App& app = app_;
-    cloud::setMyScore(app_.parse, matchId, "0", tessel::guarded(s.life, [&app](const Json& record) {
+    cloud::setMyScore(app_.parse, matchId, "0", [&app](const Json& record) {
                           app.activityIndicator.stop();
                           app.randomSearch.activeMatchId.reset();
-                          if (auto completion = app.randomSearch.completion) completion("left");
+                          app.randomSearch.complete("left");
                           if (!isSuccess(record)) app.utility.showOffLineAndReqTimeOut(record);
-                      }));
+                      }, &s.life);
     hide();
 }
 
@@ -380,10 +381,10 @@ void dropLateJoinReply(App& app, const Json& record) {
     if (s.waitingMatchId && *s.waitingMatchId == id) return;
     if (match.value("isWaiting", false)) {
         // A match opened for a search the player left: delete it, or leave it if someone just joined.
-        cloud::matchOrDelete(app.parse, id, true, tessel::guarded(s.life, [&app, id](const Json& reply) {
+        cloud::matchOrDelete(app.parse, id, true, [&app, id](const Json& reply) {
                                  if (isSuccess(reply) && isMatch(cloud::resultOf(reply)))
                                      cloud::setMyScore(app.parse, id, "0", [](const Json&) {});
-                             }));
+                             }, &s.life);
         return;
     }
     // Joined someone's waiting match after leaving the search: end it with 0 so they get a result.

@@ -41,9 +41,15 @@ struct RandomSearch {
     // The match being ended or played: a late join reply naming it is not the player's to undo.
     std::optional<std::string> activeMatchId;
     SearchCompletion completion;
+    tessel::OwnerRef completionOwner;  // the completion is dropped once its owner has ended
     std::weak_ptr<RandomFindingAnimation> overlay;
     std::uint64_t generation = 0;  // bumped per search: a join reply of an older one is late
     tessel::Lifetime life;         // replies outlive the overlay, never the app
+
+    // Tells the search's completion (a copy: it may start another search).
+    void complete(const std::string& reason) const {
+        if (auto c = completion; c && completionOwner.alive()) c(reason);
+    }
 };
 
 class RandomFindingAnimation final : public tessel::Group {
@@ -59,7 +65,7 @@ public:
     explicit RandomFindingAnimation(App& app);
     ~RandomFindingAnimation() override;
 
-    void createRandomMatch(SearchCompletion completion = {});
+    void createRandomMatch(SearchCompletion completion = {}, const tessel::Lifetime* owner = nullptr);
     // An opponent joined this match (MatchJoined push). Answers false when no search was
     // running to end, so the caller can treat the push otherwise.
     bool loadMatchAndGoNext(const std::optional<std::string>& matchId);

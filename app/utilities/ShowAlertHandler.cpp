@@ -6,19 +6,23 @@ struct ShowAlertHandler::Request {
     std::string title, message;
     std::vector<std::string> buttons;
     tessel::AlertListener listener;
+    tessel::OwnerRef owner;       // the listener hears nothing once its owner has ended
     tessel::AlertId shownAs = 0;  // 0 until the platform shows it
     bool closed = false;          // heard its end (or was dropped before showing)
     tessel::TimerHandle delay;
+
+    void tell(const tessel::AlertEvent& e) const {
+        if (listener && owner.alive()) listener(e);
+    }
 };
 
 namespace {
 
-void tellClosedWithoutButton(const tessel::AlertListener& listener) {
-    if (!listener) return;
+tessel::AlertEvent closedWithoutButton() {
     tessel::AlertEvent e;
     e.action = tessel::AlertEvent::Action::Cancelled;
     e.index = ShowAlertHandler::kClosedWithoutButton;
-    listener(e);
+    return e;
 }
 
 }  // namespace
@@ -31,12 +35,14 @@ ShowAlertHandler::~ShowAlertHandler() {
 }
 
 void ShowAlertHandler::showAlert(const std::string& title, const std::string& message,
-                                 const std::vector<std::string>& buttons, tessel::AlertListener listener) {
+                                 const std::vector<std::string>& buttons, tessel::AlertListener listener,
+                                 const tessel::Lifetime* owner) {
     auto request = std::make_shared<Request>();
     request->title = title;
     request->message = message;
     request->buttons = buttons;
     request->listener = std::move(listener);
+    request->owner = tessel::OwnerRef(owner);
 
     double delay = shownBefore_ ? kReplaceDelayMs : 0;
     if (auto previous = current_; previous && !previous->closed) {
@@ -47,7 +53,7 @@ void ShowAlertHandler::showAlert(const std::string& title, const std::string& me
             // Asked for but not yet on screen: it never shows, yet its listener still hears of it.
             previous->delay.cancel();
             previous->closed = true;
-            engine_.runtime().defer([l = previous->listener] { tellClosedWithoutButton(l); }, &life_);
+            engine_.runtime().defer([previous] { previous->tell(closedWithoutButton()); }, &life_);
         }
         delay = kReplaceDelayMs;
     }
@@ -70,11 +76,7 @@ void ShowAlertHandler::present(const std::shared_ptr<Request>& request) {
     request->shownAs = engine_.platform().nativeUI().showAlert(
         request->title, request->message, request->buttons, [r = request](const tessel::AlertEvent& e) {
             r->closed = true;
-            if (e.action == tessel::AlertEvent::Action::Cancelled) {
-                tellClosedWithoutButton(r->listener);
-            } else if (r->listener) {
-                r->listener(e);
-            }
+            r->tell(e.action == tessel::AlertEvent::Action::Cancelled ? closedWithoutButton() : e);
         });
 }
 

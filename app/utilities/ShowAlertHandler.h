@@ -1,7 +1,7 @@
 #pragma once
 // The alert wrapper: every native alert of the app goes through it so that only one is on screen.
 // A new alert replaces the one shown (its listener hears index 1000) and, after the first alert,
-// appears 100 ms later.
+// appears 100 ms later. A listener given an owner hears nothing once that owner has ended.
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +23,8 @@ public:
     ShowAlertHandler& operator=(const ShowAlertHandler&) = delete;
 
     void showAlert(const std::string& title, const std::string& message,
-                   const std::vector<std::string>& buttons, tessel::AlertListener listener = {});
+                   const std::vector<std::string>& buttons, tessel::AlertListener listener = {},
+                   const tessel::Lifetime* owner = nullptr);
 
 private:
     struct Request;

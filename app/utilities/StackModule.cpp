@@ -54,7 +54,7 @@ void StackModule::startStackWithData(std::vector<MultiplierEntry> entries) {
     currentMultilier = 1;
     currentMultilierSeconds.reset();
     removeTimers();
-    Listener = nullptr;
+    attachListener({});
     startStackTimer();
 }
 
@@ -74,14 +74,18 @@ void StackModule::startStackTimer() {
     removeTimers();
     currentMultilier = 1;
     currentMultilierSeconds.reset();
-    if (auto listener = Listener) listener(std::nullopt);
+    tellListener(std::nullopt);
+}
+
+void StackModule::tellListener(const std::optional<tessel::TimerEvent>& event) {
+    // The listener may attach another listener or leave its screen: call a copy.
+    if (auto listener = Listener; listener && listenerOwner_.alive()) listener(event);
 }
 
 void StackModule::onTick(const tessel::TimerEvent& event) {
     if (isPause || totalMultiplierData.empty()) return;
     totalMultiplierData.front().createTimeInSec -= 1;
-    // The listener may attach another listener or leave its screen: call a copy.
-    if (auto listener = Listener) listener(event);
+    tellListener(event);
     if (currentMultilierSeconds && event.count == *currentMultilierSeconds) {
         removeTimers();
         totalMultiplierData.erase(totalMultiplierData.begin());
@@ -122,7 +126,7 @@ void StackModule::stopStackAndUpdateParse() {
     totalMultiplierData.clear();
     currentMultilier = 1;
     currentMultilierSeconds.reset();
-    Listener = nullptr;
+    attachListener({});
 }
 
 void StackModule::saveMultilierData() {

@@ -44,7 +44,11 @@ public:
     void startStackWithData(std::vector<MultiplierEntry> entries);
     // A bought multiplier of kind `type`: 3600 s, placed by strength (see the .cpp).
     void updateMultilierData(int type = 2);
-    void attachListener(StackListener listener) { Listener = std::move(listener); }
+    // The listener hears nothing once its owner (when given) has ended.
+    void attachListener(StackListener listener, const tessel::Lifetime* owner = nullptr) {
+        Listener = std::move(listener);
+        listenerOwner_ = tessel::OwnerRef(owner);
+    }
     const std::vector<MultiplierEntry>& getAllMultilierValue() const { return totalMultiplierData; }
     // Sign-out: stops, saves both copies, then empties the stock.
     void stopStackAndUpdateParse();
@@ -64,9 +68,11 @@ public:
 private:
     void startStackTimer();
     void onTick(const tessel::TimerEvent& event);
+    void tellListener(const std::optional<tessel::TimerEvent>& event);
 
     App& app_;
     std::vector<tessel::TimerHandle> timerIds;
+    tessel::OwnerRef listenerOwner_;
     tessel::Lifetime life_;  // ticks never reach a stock that is gone
 };
 

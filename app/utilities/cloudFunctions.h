@@ -29,22 +29,33 @@ inline constexpr const char* kCategoryIpl = "IPL";
 // response.result of a record, or null.
 const Json& resultOf(const Json& record);
 
-RequestId getFiveQuestions(RestClient& parse, const std::string& category, ParseCallback cb);
-RequestId joinRandomNewGame(RestClient& parse, const std::string& categoryName, ParseCallback cb);
-RequestId matchOrDelete(RestClient& parse, const std::string& matchId, bool isCancel, ParseCallback cb);
+RequestId getFiveQuestions(RestClient& parse, const std::string& category, ParseCallback cb,
+                           const tessel::Lifetime* owner = nullptr);
+RequestId joinRandomNewGame(RestClient& parse, const std::string& categoryName, ParseCallback cb,
+                            const tessel::Lifetime* owner = nullptr);
+RequestId matchOrDelete(RestClient& parse, const std::string& matchId, bool isCancel, ParseCallback cb,
+                        const tessel::Lifetime* owner = nullptr);
 RequestId createChallengeMatch(RestClient& parse, const std::string& categoryName, const std::string& player2Id,
-                               ParseCallback cb);
-RequestId joinChallengeMatch(RestClient& parse, const std::string& matchId, ParseCallback cb);
-RequestId getMatch(RestClient& parse, const std::string& matchId, ParseCallback cb);
+                               ParseCallback cb, const tessel::Lifetime* owner = nullptr);
+RequestId joinChallengeMatch(RestClient& parse, const std::string& matchId, ParseCallback cb,
+                             const tessel::Lifetime* owner = nullptr);
+RequestId getMatch(RestClient& parse, const std::string& matchId, ParseCallback cb,
+                   const tessel::Lifetime* owner = nullptr);
 // matchScore: the decimal text of the total score.
-RequestId setMyScore(RestClient& parse, const std::string& matchId, const std::string& matchScore, ParseCallback cb);
-RequestId deleteMatch(RestClient& parse, const std::string& matchId, int tMatches, ParseCallback cb);
-RequestId getMyMatches(RestClient& parse, ParseCallback cb);
-RequestId getMyFriends(RestClient& parse, ParseCallback cb);
-RequestId addFriend(RestClient& parse, const std::string& friendId, ParseCallback cb);
-RequestId deleteFriend(RestClient& parse, const std::string& friendId, ParseCallback cb);
-RequestId searchUser(RestClient& parse, const std::string& searchQuery, ParseCallback cb);
+RequestId setMyScore(RestClient& parse, const std::string& matchId, const std::string& matchScore, ParseCallback cb,
+                     const tessel::Lifetime* owner = nullptr);
+RequestId deleteMatch(RestClient& parse, const std::string& matchId, int tMatches, ParseCallback cb,
+                      const tessel::Lifetime* owner = nullptr);
+RequestId getMyMatches(RestClient& parse, ParseCallback cb, const tessel::Lifetime* owner = nullptr);
+RequestId getMyFriends(RestClient& parse, ParseCallback cb, const tessel::Lifetime* owner = nullptr);
+RequestId addFriend(RestClient& parse, const std::string& friendId, ParseCallback cb,
+                    const tessel::Lifetime* owner = nullptr);
+RequestId deleteFriend(RestClient& parse, const std::string& friendId, ParseCallback cb,
+                       const tessel::Lifetime* owner = nullptr);
+RequestId searchUser(RestClient& parse, const std::string& searchQuery, ParseCallback cb,
+                     const tessel::Lifetime* owner = nullptr);
 // installationId: the device's installation, or the empty text.
-RequestId signOutUser(RestClient& parse, const std::string& installationId, ParseCallback cb);
+RequestId signOutUser(RestClient& parse, const std::string& installationId, ParseCallback cb,
+                      const tessel::Lifetime* owner = nullptr);
 
 }  // namespace wickora::cloud

@@ -16,12 +16,9 @@ bool handleHardwareKey(const tessel::KeyEvent& key, const BackAction& globalBack
     return true;
 }
 
-HandleAndroidBackBtn::HandleAndroidBackBtn(tessel::AppEvents& events, const BackAction& globalBackButton)
-    : events_(events) {
-    listener_ = events_.key.connect(
-        [&globalBackButton](const tessel::KeyEvent& key) { return handleHardwareKey(key, globalBackButton); });
+HandleAndroidBackBtn::HandleAndroidBackBtn(tessel::AppEvents& events, const BackAction& globalBackButton) {
+    events.key.connect(
+        [&globalBackButton](const tessel::KeyEvent& key) { return handleHardwareKey(key, globalBackButton); }, &life_);
 }
-
-HandleAndroidBackBtn::~HandleAndroidBackBtn() { events_.key.disconnect(listener_); }
 
 }  // namespace wickora

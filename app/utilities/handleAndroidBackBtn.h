@@ -3,6 +3,7 @@
 // set in _globalBackButton; keys the app does not take go on to the system.
 #include <functional>
 
+#include "core/Lifetime.h"
 #include "services/Services.h"
 
 namespace wickora {
@@ -16,13 +17,11 @@ class HandleAndroidBackBtn {
 public:
     // Reads the action at the moment the key is released, so later changes are seen.
     HandleAndroidBackBtn(tessel::AppEvents& events, const BackAction& globalBackButton);
-    ~HandleAndroidBackBtn();
     HandleAndroidBackBtn(const HandleAndroidBackBtn&) = delete;
     HandleAndroidBackBtn& operator=(const HandleAndroidBackBtn&) = delete;
 
 private:
-    tessel::AppEvents& events_;
-    tessel::ListenerId listener_;
+    tessel::Lifetime life_;  // the key listener goes with the handler
 };
 
 }  // namespace wickora

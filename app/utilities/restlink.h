@@ -4,7 +4,9 @@
 // object: name, requestId, requestType, response, results, code, error) to its completion; a
 // record is a success exactly when it has no "error". The client alerts the backend's error
 // texts itself (never code 101), recognises a missing network (code -1) and keeps the session
-// token of any reply that brings one, before the completion runs.
+// token of any reply that brings one, before the completion runs. An operation given an owner
+// drops its completion (and progress records) once that owner's lifetime has ended; the client's
+// own handling of the reply still happens.
 //
 // The same object is the session store (the store "parse"): the signed-in player's identity,
 // persisted at every change, with the session token only in the protected credential storage.
@@ -106,52 +108,69 @@ public:
     std::string getEndpoint(const std::string& path) const { return endpoint + path; }
 
     RequestId sendRequest(const std::string& url, const Json& body, std::optional<std::string> requestType = {},
-                          const std::string& method = POST, ParseCallback callback = {});
+                          const std::string& method = POST, ParseCallback callback = {},
+                          const tessel::Lifetime* owner = nullptr);
     RequestId sendQuery(const std::string& url, const Json& params, std::optional<std::string> requestType = {},
-                        ParseCallback callback = {});
+                        ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
     // Progress records ("parseProgress") reach the callback before the response record.
-    RequestId uploadFile(const UploadMeta& meta, ParseCallback callback = {});
+    RequestId uploadFile(const UploadMeta& meta, ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
     void cancelRequest(RequestId requestId);
     std::optional<std::string> getMimeType(const std::string& fileName) const;
 
     // Resource operations.
-    RequestId run(const std::string& name, const Json& params = nullptr, ParseCallback callback = {});
-    RequestId createUser(const Json& data, ParseCallback callback = {});
-    RequestId loginUser(const Json& data, ParseCallback callback = {});
-    RequestId getUser(const std::string& userId, ParseCallback callback = {});
-    RequestId getUsers(const Json& query = nullptr, ParseCallback callback = {});
-    RequestId updateUser(const std::string& userId, const Json& data, ParseCallback callback = {});
-    RequestId getMe(ParseCallback callback = {});
-    RequestId deleteUser(const std::string& userId, ParseCallback callback = {});
-    RequestId requestPassword(const std::string& email, ParseCallback callback = {});
-    RequestId createInstallation(const Json& data, ParseCallback callback = {});
-    RequestId updateInstallation(const std::string& id, const Json& data, ParseCallback callback = {});
-    RequestId getInstallation(const std::string& id, ParseCallback callback = {});
-    RequestId createCustomInstallation(const Json& data, ParseCallback callback = {});
-    RequestId getObjects(const std::string& className, const Json& query = nullptr, ParseCallback callback = {});
-    RequestId createObject(const std::string& className, const Json& data, ParseCallback callback = {});
-    RequestId getObject(const std::string& className, const std::string& id, ParseCallback callback = {});
+    RequestId run(const std::string& name, const Json& params = nullptr,
+                  ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
+    RequestId createUser(const Json& data, ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
+    RequestId loginUser(const Json& data, ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
+    RequestId getUser(const std::string& userId, ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
+    RequestId getUsers(const Json& query = nullptr,
+                       ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
+    RequestId updateUser(const std::string& userId, const Json& data,
+                         ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
+    RequestId getMe(ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
+    RequestId deleteUser(const std::string& userId,
+                         ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
+    RequestId requestPassword(const std::string& email,
+                              ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
+    RequestId createInstallation(const Json& data,
+                                 ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
+    RequestId updateInstallation(const std::string& id, const Json& data,
+                                 ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
+    RequestId getInstallation(const std::string& id,
+                              ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
+    RequestId createCustomInstallation(const Json& data,
+                                       ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
+    RequestId getObjects(const std::string& className, const Json& query = nullptr,
+                         ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
+    RequestId createObject(const std::string& className, const Json& data,
+                           ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
+    RequestId getObject(const std::string& className, const std::string& id,
+                        ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
     RequestId updateObject(const std::string& className, const std::string& id, const Json& data,
-                           ParseCallback callback = {});
-    RequestId deleteObject(const std::string& className, const std::string& id, ParseCallback callback = {});
+                           ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
+    RequestId deleteObject(const std::string& className, const std::string& id,
+                           ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
     // objects: records with className and objectId.
     RequestId createRelation(const std::string& className, const std::string& id, const std::string& field,
-                             const Json& objects, ParseCallback callback = {});
+                             const Json& objects, ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
     RequestId removeRelation(const std::string& className, const std::string& id, const std::string& field,
-                             const Json& objects, ParseCallback callback = {});
+                             const Json& objects, ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
     RequestId linkObject(const std::string& className, const std::string& id, const std::string& field,
-                         const std::string& targetClass, const std::string& targetId, ParseCallback callback = {});
+                         const std::string& targetClass, const std::string& targetId, ParseCallback callback = {},
+                         const tessel::Lifetime* owner = nullptr);
     RequestId unlinkObject(const std::string& className, const std::string& id, const std::string& field,
-                           ParseCallback callback = {});
+                           ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
     RequestId linkFile(const std::string& className, const std::string& id, const std::string& field,
-                       const std::string& name, const std::string& url, ParseCallback callback = {});
+                       const std::string& name, const std::string& url, ParseCallback callback = {},
+                       const tessel::Lifetime* owner = nullptr);
     RequestId unlinkFile(const std::string& className, const std::string& id, const std::string& field,
-                         ParseCallback callback = {});
-    RequestId appOpened(ParseCallback callback = {});
-    RequestId logEvent(const std::string& name, const Json& dimensions = nullptr, ParseCallback callback = {});
-    RequestId createRole(const Json& data, ParseCallback callback = {});
-    RequestId getRole(const std::string& id, ParseCallback callback = {});
-    RequestId sendPush(const Json& data, ParseCallback callback = {});
+                         ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
+    RequestId appOpened(ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
+    RequestId logEvent(const std::string& name, const Json& dimensions = nullptr,
+                       ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
+    RequestId createRole(const Json& data, ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
+    RequestId getRole(const std::string& id, ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
+    RequestId sendPush(const Json& data, ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
 
     // ---- Session store ----
     std::optional<std::string> setSessionToken(std::optional<std::string> token);
@@ -185,8 +204,9 @@ public:
     void saveUserCredentials(const Credentials& credentials);
     void deleteUserCredentials();
     // kNotSent when params lack a required field (a diagnostic line names them).
-    RequestId linkWithFacebook(const Json& params, ParseCallback callback = {});
-    RequestId linkWithTwitter(const Json& params, ParseCallback callback = {});
+    RequestId linkWithFacebook(const Json& params,
+                               ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
+    RequestId linkWithTwitter(const Json& params, ParseCallback callback = {}, const tessel::Lifetime* owner = nullptr);
 
     // ---- Fields ----
     std::optional<std::string> appId;
@@ -214,12 +234,14 @@ public:
         RequestId requestId = 0;
         std::optional<std::string> requestType;
         ParseCallback _callback;
+        tessel::OwnerRef owner;  // the callback is dropped once its owner has ended
     };
     const std::vector<QueueEntry>& requestQueue() const { return requestQueue_; }
 
 private:
     std::vector<std::pair<std::string, std::string>> headers(bool withSession) const;
-    RequestId start(tessel::HttpRequest request, std::optional<std::string> requestType, ParseCallback callback);
+    RequestId start(tessel::HttpRequest request, std::optional<std::string> requestType, ParseCallback callback,
+                    const tessel::Lifetime* owner);
     void onHttpEvent(const tessel::HttpEvent& event);
     void handleEnded(const tessel::HttpEvent& event);
     void handleProgress(const tessel::HttpEvent& event);
@@ -227,7 +249,8 @@ private:
     // goes to the global error handler.
     RequestId refuse(const std::string& why);
     std::string objectPath(const std::string& className, const std::string& id) const;
-    RequestId updateOf(const std::string& className, const std::string& id, const Json& data, ParseCallback callback);
+    RequestId updateOf(const std::string& className, const std::string& id, const Json& data, ParseCallback callback,
+                       const tessel::Lifetime* owner);
     void restoreSession();
     void writeText(const char* key, const std::optional<std::string>& value);
     void writeJson(const char* key, const std::optional<Json>& value);

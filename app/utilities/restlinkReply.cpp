@@ -108,7 +108,7 @@ void RestClient::onHttpEvent(const tessel::HttpEvent& event) {
 void RestClient::handleProgress(const tessel::HttpEvent& event) {
     auto it = std::find_if(requestQueue_.begin(), requestQueue_.end(),
                            [&](const QueueEntry& q) { return q.requestId == event.requestId; });
-    if (it == requestQueue_.end() || !it->_callback) return;
+    if (it == requestQueue_.end() || !it->_callback || !it->owner.alive()) return;
     Json progress{{"name", "parseProgress"},
                   {"requestId", event.requestId},
                   {"status", event.status},
@@ -186,11 +186,13 @@ void RestClient::handleEnded(const tessel::HttpEvent& event) {
 
     std::optional<std::string> requestType;
     ParseCallback callback;
+    bool ownerGone = false;
     auto it = std::find_if(requestQueue_.begin(), requestQueue_.end(),
                            [&](const QueueEntry& q) { return q.requestId == event.requestId; });
     if (it != requestQueue_.end()) {
         requestType = it->requestType;
         callback = std::move(it->_callback);
+        ownerGone = !it->owner.alive();
         requestQueue_.erase(it);
     }
 
@@ -212,9 +214,10 @@ void RestClient::handleEnded(const tessel::HttpEvent& event) {
         }
     }
 
-    if (callback) {
+    // A request whose owner has ended is answered to nobody, not even the dispatcher.
+    if (callback && !ownerGone) {
         callback(record);
-    } else {
+    } else if (!callback) {
         dispatcher.emit(record);
     }
     if (record.contains("error") && !alerted) {

@@ -191,7 +191,7 @@ void addNameIfGiven(Json& body, const Json& params) {
 
 }  // namespace
 
-RequestId RestClient::linkWithFacebook(const Json& params, ParseCallback callback) {
+RequestId RestClient::linkWithFacebook(const Json& params, ParseCallback callback, const tessel::Lifetime* owner) {
     if (!hasAll(params, {"id", "access_token", "expiration_date"})) {
         log("parse.linkWithFacebook needs params with id, access_token and expiration_date");
         return kNotSent;
@@ -207,10 +207,10 @@ RequestId RestClient::linkWithFacebook(const Json& params, ParseCallback callbac
                   {"access_token", params.at("access_token")},
                   {"expiration_date", params.at("expiration_date")}}}}}};
     addNameIfGiven(body, params);
-    return updateUser(*userId, body, std::move(callback));
+    return updateUser(*userId, body, std::move(callback), owner);
 }
 
-RequestId RestClient::linkWithTwitter(const Json& params, ParseCallback callback) {
+RequestId RestClient::linkWithTwitter(const Json& params, ParseCallback callback, const tessel::Lifetime* owner) {
     if (!hasAll(params, {"id", "screenName", "consumerKey", "consumerSecret", "authToken", "authTokenSecret"})) {
         log("parse.linkWithTwitter needs params with id, screenName, consumerKey, consumerSecret, authToken and "
             "authTokenSecret");
@@ -230,7 +230,7 @@ RequestId RestClient::linkWithTwitter(const Json& params, ParseCallback callback
                   {"auth_token", params.at("authToken")},
                   {"auth_token_secret", params.at("authTokenSecret")}}}}}};
     addNameIfGiven(body, params);
-    return updateUser(*userId, body, std::move(callback));
+    return updateUser(*userId, body, std::move(callback), owner);
 }
 
 }  // namespace wickora

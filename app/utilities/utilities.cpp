@@ -16,10 +16,6 @@ Utilities::Utilities(App& app)
     if (!store_.has("moreApps")) store_.set("moreApps", Json::array());
 }
 
-Utilities::~Utilities() {
-    if (errorListener_) app_.engine.runtime().onUnhandledError.disconnect(*errorListener_);
-}
-
 void Utilities::log(const std::string& line) const { app_.engine.log(line); }
 
 std::pair<std::string, std::string> Utilities::setCustomFonts(const std::string& font1,
@@ -71,7 +67,8 @@ void Utilities::copyFile(const CopyFileOptions& o) {
 }
 
 void Utilities::showAlert(const std::optional<std::string>& title, const std::optional<std::string>& message,
-                          std::vector<std::string> buttons, tessel::AlertListener listener) {
+                          std::vector<std::string> buttons, tessel::AlertListener listener,
+                          const tessel::Lifetime* owner) {
     if (title && message) {
         if (buttons.empty()) buttons = {"Ok"};
         if (!listener) {
@@ -79,7 +76,7 @@ void Utilities::showAlert(const std::optional<std::string>& title, const std::op
                 log("alert closed with button " + std::to_string(e.index));
             };
         }
-        app_.alertHandler.showAlert("Wickora", *message, buttons, std::move(listener));
+        app_.alertHandler.showAlert("Wickora", *message, buttons, std::move(listener), owner);
         return;
     }
     std::string text = title ? *title : message ? *message : "message is not provided";
@@ -109,7 +106,7 @@ void Utilities::enableRuntimeError(bool alertOn) {
         log("runtime error: " + e.message);
         if (alertOn) app_.alertHandler.showAlert("Wickora", e.message, {"OK"});
         app_.engine.platform().analytics().logEvent("Crash_Or_Error", {{"errorMessage", e.message}});
-    });
+    }, &life_);
 }
 
 void Utilities::addToTutorial(const std::shared_ptr<tessel::DisplayObject>& prompt) {

@@ -19,6 +19,7 @@
 #include "utilities/OfflineText.h"
 #include "utilities/FacebookHandler.h"
 #include "utilities/TwitterHandler.h"
+#include "widget/PressTracker.h"
 
 namespace wickora {
 
@@ -41,7 +42,8 @@ struct HomeMadeButton {
     std::weak_ptr<tessel::DisplayObject> defaultLook, overLook;
     ButtonCallback onEvent, onPress, onDrag, onRelease;
     std::function<void()> onFocusLost;
-    bool isFocus = false;
+    tessel::PressTracker press;
+    bool isFocus() const { return press.isPressed(); }
 };
 
 // An invisible cover over the whole content; it lets touches through until enabled.
@@ -104,7 +106,6 @@ public:
 
     // Opens the store "data" and creates the Facebook and Twitter handlers.
     explicit Utilities(App& app);
-    ~Utilities();
     Utilities(const Utilities&) = delete;
     Utilities& operator=(const Utilities&) = delete;
 
@@ -130,7 +131,8 @@ public:
 
     // The title is always "Wickora"; with one text only, it is the message and no listener is set.
     void showAlert(const std::optional<std::string>& title, const std::optional<std::string>& message = {},
-                   std::vector<std::string> buttons = {}, tessel::AlertListener listener = {});
+                   std::vector<std::string> buttons = {}, tessel::AlertListener listener = {},
+                   const tessel::Lifetime* owner = nullptr);
     // The common handling of a failed request: alerts only when offline (code -1).
     void showOffLineAndReqTimeOut(const Json* record);
     void showOffLineAndReqTimeOut(const Json& record) { showOffLineAndReqTimeOut(&record); }
@@ -150,6 +152,7 @@ private:
     tessel::KeyValueStore& store_;
     std::vector<std::weak_ptr<tessel::DisplayObject>> tutorialList_;
     std::optional<tessel::ListenerId> errorListener_;
+    tessel::Lifetime life_;  // the error handler is disconnected when the utilities go
 };
 
 // ---- Operations that need no app ----

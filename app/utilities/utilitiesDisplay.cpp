@@ -22,46 +22,38 @@ bool call(const ButtonCallback& primary, const ButtonCallback& fallback, ButtonE
 
 }  // namespace
 
+// The press itself is the tracker's: looks and focus change before any callback is told.
 bool Utilities::buttonTouchHandle(HomeMadeButton& button, const tessel::TouchEvent& touch) {
     auto object = button.object.lock();
     if (!object) return true;
     ButtonEvent e;
     e.touch = touch;
     e.target = &button;
-    bool answer = true;
-    auto* stage = object->stage();
-    const bool inside = object->contentBounds().contains(touch.x, touch.y);
-    switch (touch.phase) {
-        case tessel::TouchPhase::Began:
-            if (stage) stage->setFocus(object.get(), touch.id);
-            button.isFocus = true;
-            e.phase = "press";
-            call(button.onEvent, button.onPress, e, answer);
-            showLook(button.defaultLook, false);
-            showLook(button.overLook, true);
-            break;
-        case tessel::TouchPhase::Moved:
-            if (!button.isFocus) break;
-            showLook(button.defaultLook, !inside);
-            showLook(button.overLook, inside);
-            if (!inside && button.onFocusLost) button.onFocusLost();
-            e.phase = "moved";
-            call(button.onEvent, button.onDrag, e, answer);
-            break;
-        case tessel::TouchPhase::Ended:
-        case tessel::TouchPhase::Cancelled:
-            if (!button.isFocus) break;
-            showLook(button.defaultLook, true);
-            showLook(button.overLook, false);
-            if (touch.phase == tessel::TouchPhase::Ended && inside) {
+    auto showPressed = [&button](bool pressed) {
+        showLook(button.defaultLook, !pressed);
+        showLook(button.overLook, pressed);
+    };
+    auto report = [&button, &e](const tessel::PressStep& step) {
+        bool answer = true;
+        switch (step.phase) {
+            case tessel::PressPhase::Press:
+                e.phase = "press";
+                call(button.onEvent, button.onPress, e, answer);
+                break;
+            case tessel::PressPhase::Moved:
+                if (!step.inside && button.onFocusLost) button.onFocusLost();
+                e.phase = "moved";
+                call(button.onEvent, button.onDrag, e, answer);
+                break;
+            case tessel::PressPhase::Release:
                 e.phase = "release";
                 call(button.onEvent, button.onRelease, e, answer);
-            }
-            if (stage) stage->clearFocus(touch.id);
-            button.isFocus = false;
-            break;
-    }
-    return answer;
+                break;
+            case tessel::PressPhase::Cancelled: break;
+        }
+        return answer;
+    };
+    return button.press.handle(*object, *object, touch, showPressed, report).value_or(true);
 }
 
 TouchBlocker::TouchBlocker(tessel::Group& parent, double width, double height, std::function<void()> handler) {

@@ -19,12 +19,19 @@ private:
     std::shared_ptr<char> token_;
 };
 
-// Wraps a callback so it runs only while the lifetime it was bound to is alive.
-template <class Fn>
-auto guarded(const Lifetime& life, Fn fn) {
-    return [token = life.token(), fn = std::move(fn)](auto&&... args) {
-        if (!token.expired()) fn(std::forward<decltype(args)>(args)...);
-    };
-}
+// What a callback keeps of the optional owner it was given: without an owner it is always
+// live, with one only until that owner's lifetime ends.
+class OwnerRef {
+public:
+    OwnerRef() = default;
+    explicit OwnerRef(const Lifetime* owner) : bound_(owner != nullptr) {
+        if (owner) token_ = owner->token();
+    }
+    bool alive() const { return !bound_ || !token_.expired(); }
+
+private:
+    bool bound_ = false;
+    std::weak_ptr<void> token_;
+};
 
 }  // namespace tessel

@@ -15,8 +15,7 @@ namespace {
 
 struct Deferred {
     std::function<void()> fn;
-    bool bound = false;
-    std::weak_ptr<void> owner;
+    OwnerRef owner;
 };
 
 }  // namespace
@@ -69,16 +68,13 @@ TimerHandle Runtime::every(double delayMs, int iterations, TimerCallback fn, con
     s->iterations = std::max(0, iterations);
     s->dueMs = appTimeMs() + s->delayMs;
     s->seq = ++impl_->lastSeq;
-    if (owner) {
-        s->bound = true;
-        s->owner = owner->token();
-    }
+    s->owner = OwnerRef(owner);
     impl_->timers.push_back(s);
     return TimerHandle(s);
 }
 
 void Runtime::defer(std::function<void()> fn, const Lifetime* owner) {
-    Deferred d{std::move(fn), owner != nullptr, owner ? owner->token() : std::weak_ptr<void>()};
+    Deferred d{std::move(fn), OwnerRef(owner)};
     impl_->deferred.push_back(std::move(d));
 }
 
@@ -118,7 +114,7 @@ bool Runtime::step() {
     auto batch = std::move(impl_->deferred);
     impl_->deferred.clear();
     for (auto& d : batch) {
-        if (d.bound && d.owner.expired()) continue;
+        if (!d.owner.alive()) continue;
         runGuarded("deferred", d.fn);
     }
 

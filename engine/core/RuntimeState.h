@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/Lifetime.h"
 #include "core/Timer.h"
 
 namespace tessel {
@@ -21,11 +22,10 @@ struct TimerState {
     bool paused = false;
     double remainingMs = 0;  // while paused
     bool done = false;
-    bool bound = false;
-    std::weak_ptr<void> owner;
+    OwnerRef owner;
     std::uint64_t seq = 0;  // creation order; breaks ties between timers due at the same time
 
-    bool ownerGone() const { return bound && owner.expired(); }
+    bool ownerGone() const { return !owner.alive(); }
     double now() const;  // the time this timer runs on
 };
 

@@ -1,84 +1,84 @@
 #pragma once
-// A listener list that tolerates listeners being added or removed while it dispatches.
+// Listener lists that tolerate listeners being added or removed while they dispatch. A listener
+// connected with an owner is dropped once that owner's lifetime ends.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "core/Lifetime.h"
+
 namespace tessel {
 
 using ListenerId = std::uint64_t;
 
-template <class... Args>
-class Signal {
+template <class Fn>
+class ListenerList {
 public:
-    using Listener = std::function<void(Args...)>;
+    using Listener = std::function<Fn>;
 
-    ListenerId connect(Listener fn) {
-        entries_.push_back({++lastId_, std::make_shared<Listener>(std::move(fn))});
+    ListenerId connect(Listener fn, const Lifetime* owner = nullptr) {
+        entries_.push_back({++lastId_, std::make_shared<Listener>(std::move(fn)), OwnerRef(owner)});
         return lastId_;
     }
     void disconnect(ListenerId id) {
         std::erase_if(entries_, [id](const Entry& e) { return e.id == id; });
     }
     void clear() { entries_.clear(); }
-    bool empty() const { return entries_.empty(); }
+    bool empty() const {
+        for (auto& e : entries_)
+            if (e.owner.alive()) return false;
+        return true;
+    }
 
-    // Listeners added during dispatch are not called this round; removed ones are skipped.
-    void emit(Args... args) {
+protected:
+    // Calls each listener connected when dispatch began and still connected (and owned) when its
+    // turn comes, until call answers true. Answers whether one did.
+    template <class Call>
+    bool dispatch(Call&& call) {
+        std::erase_if(entries_, [](const Entry& e) { return !e.owner.alive(); });
         auto snapshot = entries_;
         for (auto& e : snapshot) {
-            if (isConnected(e.id)) (*e.fn)(args...);
+            if (isLive(e.id) && call(*e.fn)) return true;
         }
+        return false;
     }
 
 private:
     struct Entry {
         ListenerId id;
         std::shared_ptr<Listener> fn;
+        OwnerRef owner;
     };
-    bool isConnected(ListenerId id) const {
+    bool isLive(ListenerId id) const {
         for (auto& e : entries_)
-            if (e.id == id) return true;
+            if (e.id == id) return e.owner.alive();
         return false;
     }
     std::vector<Entry> entries_;
     ListenerId lastId_ = 0;
 };
 
-// Like Signal, but each listener answers whether it consumed the event; dispatch stops at the
-// first that does, and emit() tells whether anyone did.
 template <class... Args>
-class ConsumableSignal {
+class Signal : public ListenerList<void(Args...)> {
 public:
-    using Listener = std::function<bool(Args...)>;
-
-    ListenerId connect(Listener fn) {
-        entries_.push_back({++lastId_, std::make_shared<Listener>(std::move(fn))});
-        return lastId_;
+    // Listeners added during dispatch are not called this round; removed ones are skipped.
+    void emit(Args... args) {
+        this->dispatch([&](auto& fn) {
+            fn(args...);
+            return false;
+        });
     }
-    void disconnect(ListenerId id) {
-        std::erase_if(entries_, [id](const Entry& e) { return e.id == id; });
-    }
-    bool empty() const { return entries_.empty(); }
+};
 
+// Each listener answers whether it consumed the event; dispatch stops at the first that does,
+// and emit() tells whether anyone did.
+template <class... Args>
+class ConsumableSignal : public ListenerList<bool(Args...)> {
+public:
     bool emit(Args... args) {
-        auto snapshot = entries_;
-        for (auto& e : snapshot) {
-            bool live = false;
-            for (auto& x : entries_) live = live || x.id == e.id;
-            if (live && (*e.fn)(args...)) return true;
-        }
-        return false;
+        return this->dispatch([&](auto& fn) { return fn(args...); });
     }
-
-private:
-    struct Entry {
-        ListenerId id;
-        std::shared_ptr<Listener> fn;
-    };
-    std::vector<Entry> entries_;
-    ListenerId lastId_ = 0;
 };
 
 }  // namespace tessel

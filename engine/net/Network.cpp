@@ -6,8 +6,7 @@ namespace tessel {
 
 struct Network::Pending {
     std::shared_ptr<HttpListener> listener;
-    bool bound = false;             // a listener bound to an owner's lifetime
-    std::weak_ptr<void> owner;
+    OwnerRef owner;  // the listener is dropped once its owner has ended
     bool background = false;
     bool wantsProgress = false;
     bool cancelled = false;
@@ -30,10 +29,7 @@ RequestId Network::request(HttpRequest req, HttpListener listener, const Lifetim
     RequestId id = ++lastId_;
     auto pending = std::make_unique<Pending>();
     pending->listener = std::make_shared<HttpListener>(std::move(listener));
-    if (owner) {
-        pending->bound = true;
-        pending->owner = owner->token();
-    }
+    pending->owner = OwnerRef(owner);
     pending->background = req.background;
     pending->wantsProgress = req.progress;
     pending->url = req.url;
@@ -116,7 +112,7 @@ bool Network::poll() {
         if (pending.cancelled && event.phase != HttpEvent::Phase::Ended) continue;
 
         auto listener = pending.listener;
-        bool ownerAlive = !pending.bound || !pending.owner.expired();
+        bool ownerAlive = pending.owner.alive();
         if (event.phase == HttpEvent::Phase::Ended) pending_.erase(it);
         if (ownerAlive && listener && *listener) {
             runtime_.runGuarded("network", [&] { (*listener)(event); });

@@ -53,11 +53,7 @@ void Button::setOverFill(Paint p) {
 
 void Button::setEnabled(bool on) {
     enabled_ = on;
-    if (!on && pressed_) {
-        pressed_ = false;
-        showOver(false);
-        if (Stage* s = stage()) s->clearFocus();
-    }
+    if (!on) press_.abandon(*this, [this](bool over) { showOver(over); });
 }
 
 void Button::showOver(bool over) {
@@ -66,13 +62,13 @@ void Button::showOver(bool over) {
     label_->setColor(over ? options_.labelOverColor : options_.labelColor);
 }
 
-void Button::fire(ButtonEvent::Phase phase, const TouchEvent& e, bool inside) {
-    ButtonEvent ev{phase, this, e.x, e.y, inside};
+void Button::fire(const PressStep& step, const TouchEvent& e) {
+    ButtonEvent ev{step.phase, this, e.x, e.y, step.inside};
     if (options_.onEvent) {
         options_.onEvent(ev);
         return;
     }
-    switch (phase) {
+    switch (step.phase) {
         case ButtonEvent::Phase::Press: if (options_.onPress) options_.onPress(ev); break;
         case ButtonEvent::Phase::Moved: if (options_.onDrag) options_.onDrag(ev); break;
         case ButtonEvent::Phase::Release: if (options_.onRelease) options_.onRelease(ev); break;
@@ -83,38 +79,13 @@ void Button::fire(ButtonEvent::Phase phase, const TouchEvent& e, bool inside) {
 bool Button::onTouch(const TouchEvent& e) {
     if (!enabled_) return false;
     // Inside means within the visible face, whichever is shown.
-    auto inside = [&] { return default_->contentBounds().contains(e.x, e.y); };
-    auto keep = weak_from_this().lock();  // a callback may remove the button
-    switch (e.phase) {
-        case TouchPhase::Began:
-            if (Stage* s = stage()) s->setFocus(this, e.id);
-            pressed_ = true;
-            showOver(true);
-            fire(ButtonEvent::Phase::Press, e, true);
-            break;
-        case TouchPhase::Moved:
-            if (!pressed_) return false;
-            showOver(inside());
-            fire(ButtonEvent::Phase::Moved, e, inside());
-            break;
-        case TouchPhase::Ended: {
-            if (!pressed_) return false;
-            pressed_ = false;
-            bool in = inside();
-            showOver(false);
-            if (Stage* s = stage()) s->clearFocus(e.id);
-            if (in) fire(ButtonEvent::Phase::Release, e, true);
-            break;
-        }
-        case TouchPhase::Cancelled:
-            if (!pressed_) return false;
-            pressed_ = false;
-            showOver(false);
-            if (Stage* s = stage()) s->clearFocus(e.id);
-            fire(ButtonEvent::Phase::Cancelled, e, false);
-            break;
-    }
-    return true;
+    auto handled = press_.handle(
+        *this, *default_, e, [this](bool over) { showOver(over); },
+        [this, &e](const PressStep& step) {
+            fire(step, e);
+            return true;
+        });
+    return handled.value_or(false);
 }
 
 }  // namespace tessel

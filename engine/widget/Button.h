@@ -1,7 +1,7 @@
 #pragma once
 // A push button: a default and an "over" face (pictures, or rectangles with a paint), an
-// optional centred label. Touch-down takes the touch focus and shows the over face; moving
-// shows it only while the finger is inside; lifting inside releases. Callbacks get the phase;
+// optional centred label. Its press is a PressTracker's: touch-down shows the over face, moving
+// shows it only while the finger is inside, lifting inside releases. Callbacks get the phase;
 // onEvent, when set, receives every phase instead of onPress/onDrag/onRelease.
 #include <functional>
 #include <string>
@@ -10,13 +10,14 @@
 #include "display/Image.h"
 #include "display/Shapes.h"
 #include "display/Text.h"
+#include "widget/PressTracker.h"
 
 namespace tessel {
 
 class Button;
 
 struct ButtonEvent {
-    enum class Phase { Press, Moved, Release, Cancelled };
+    using Phase = PressPhase;
     Phase phase = Phase::Press;
     Button* target = nullptr;
     double x = 0, y = 0;  // content coordinates of the finger
@@ -57,19 +58,20 @@ public:
     void setOverFill(Paint p);
     void setEnabled(bool on);
     bool isEnabled() const { return enabled_; }
-    bool isPressed() const { return pressed_; }
+    bool isPressed() const { return press_.isPressed(); }
 
 private:
     void build(const Directories* dirs);
     bool onTouch(const TouchEvent& e);
     void showOver(bool over);
-    void fire(ButtonEvent::Phase phase, const TouchEvent& e, bool inside);
+    void fire(const PressStep& step, const TouchEvent& e);
 
     ButtonOptions options_;
     DisplayObject* default_ = nullptr;
     DisplayObject* over_ = nullptr;
     Text* label_ = nullptr;
-    bool enabled_ = true, pressed_ = false;
+    bool enabled_ = true;
+    PressTracker press_;
 };
 
 }  // namespace tessel

@@ -40,6 +40,44 @@ TEST(AlertWrapper, TwoRequestsInOneFrameNeverShowTogether) {
     EXPECT_EQ(first, std::vector<int>{1000});
 }
 
+TEST(AlertWrapper, AListenerWhoseOwnerEndedHearsNothingHoweverItsAlertCloses) {
+    enum class Close { ByButton, ReplacedOnScreen, ReplacedBeforeShown };
+    struct Case {
+        const char* what;
+        Close close;
+        bool ownerEnds;
+        std::vector<int> heard;
+    };
+    const Case cases[] = {
+        {"button, owner lives", Close::ByButton, false, {1}},
+        {"button, owner ended", Close::ByButton, true, {}},
+        {"replaced on screen, owner ended", Close::ReplacedOnScreen, true, {}},
+        {"replaced before shown, owner lives", Close::ReplacedBeforeShown, false, {1000}},
+        {"replaced before shown, owner ended", Close::ReplacedBeforeShown, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppHarness h;
+        h.app->alertHandler.showAlert("Wickora", "warm-up", {"OK"});  // later alerts wait their 100 ms
+        h.advance(20);
+        h.platform().pressAlertButton("OK");
+        h.advance(200);
+        auto owner = std::make_unique<tessel::Lifetime>();
+        std::vector<int> heard;
+        h.app->alertHandler.showAlert("Wickora", "one", {"OK"},
+                                      [&](const tessel::AlertEvent& e) { heard.push_back(e.index); }, owner.get());
+        if (c.close != Close::ReplacedBeforeShown) h.advance(150);
+        if (c.ownerEnds) owner.reset();
+        if (c.close == Close::ByButton) {
+            ASSERT_TRUE(h.platform().pressAlertButton("OK"));
+        } else {
+            h.app->alertHandler.showAlert("Wickora", "two", {"OK"});
+        }
+        h.advance(200);
+        EXPECT_EQ(heard, c.heard);
+    }
+}
+
 TEST(Records, UserFallbacks) {
     EXPECT_EQ(records::displayName({{"name", "Ravi"}, {"username", "ravi"}}), "Ravi");
     EXPECT_EQ(records::displayName({{"username", "ravi"}}), "ravi");

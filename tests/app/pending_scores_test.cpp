@@ -109,6 +109,22 @@ TEST(PendingScores, OnlyAnAnswerFromTheServerEndsTheWait) {
     }
 }
 
+TEST(PendingScores, ACallerWhoseOwnerEndedHearsNothingYetTheScoreIsSettled) {
+    for (bool ownerEnds : {false, true}) {
+        SCOPED_TRACE(ownerEnds ? "owner ended" : "owner lives");
+        KeptDataDir dir;
+        ScoreApp h(dir.path);
+        h.scoreReply = result(matchRecord("m1", true, {{"player1Score", 30}}));
+        auto owner = std::make_unique<tessel::Lifetime>();
+        int heard = 0;
+        h.pending().submit("m1", "30", [&](const Json&) { ++heard; }, owner.get());
+        if (ownerEnds) owner.reset();
+        h.advance(50);
+        EXPECT_EQ(heard, ownerEnds ? 0 : 1);
+        EXPECT_FALSE(h.pending().has("m1"));
+    }
+}
+
 TEST(PendingScores, ResumeSendsAgainAndTheAnswerShowsTheResultOnTheScreen) {
     KeptDataDir dir;
     ScoreApp h(dir.path);

@@ -240,6 +240,51 @@ TEST(RestlinkReply, CancelledRequestGetsNoCompletion) {
     EXPECT_EQ(calls, 0);
 }
 
+TEST(RestlinkReply, AnOperationBoundToAnOwnerThatEndedAnswersNobody) {
+    using Send = std::function<RequestId(RestClient&, ParseCallback, const tessel::Lifetime*)>;
+    const Send run = [](RestClient& p, ParseCallback cb, const tessel::Lifetime* owner) {
+        return p.run("getMatch", {{"matchId", "m1"}}, std::move(cb), owner);
+    };
+    const Send upload = [](RestClient& p, ParseCallback cb, const tessel::Lifetime* owner) {
+        return p.uploadFile({"userPicture.png", tessel::BaseDir::Documents}, std::move(cb), owner);
+    };
+    struct Case {
+        const char* what;
+        Send send;
+        tessel::FakeReply reply;
+        bool ownerEnds;
+        bool heard;         // the completion got records
+        const char* alert;  // the client's own alert, shown whoever asked
+    };
+    const Case cases[] = {
+        {"owner lives", run, {200, R"({"result":1})"}, false, true, nullptr},
+        {"owner ended", run, {200, R"({"objectId":"u1","sessionToken":"r:kept"})"}, true, false, nullptr},
+        {"owner ended, error reply", run, {400, R"({"code":141,"error":"no match"})"}, true, false, "Error: no match"},
+        {"owner ended, upload with progress", upload, {201, R"({"name":"n","url":"u"})"}, true, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppHarness h;
+        ASSERT_TRUE(tessel::files::write(h.harness.engine().directories(), "userPicture.png",
+                                         tessel::BaseDir::Documents, "PNGBYTES"));
+        h.transport().on("", ".*", [&](const tessel::HttpRequest&) { return c.reply; });
+        int records = 0, dispatched = 0;
+        h.parse().dispatcher.connect([&](const Json&) { ++dispatched; });
+        auto owner = std::make_unique<tessel::Lifetime>();
+        c.send(h.parse(), [&](const Json&) { ++records; }, owner.get());
+        if (c.ownerEnds) owner.reset();
+        h.advance(300);
+        EXPECT_EQ(records > 0, c.heard);
+        EXPECT_EQ(dispatched, 0);
+        EXPECT_TRUE(h.parse().requestQueue().empty());
+        const auto* alert = h.platform().openAlert();
+        EXPECT_EQ(alert ? alert->message : "<none>", c.alert ? c.alert : "<none>");
+        if (c.reply.body.find("r:kept") != std::string::npos) {
+            EXPECT_EQ(h.parse().getSessionToken(), "r:kept");
+        }
+    }
+}
+
 TEST(RestlinkReply, DebugPrintingHidesSecrets) {
     AppHarness h({}, deviceFacts("iPhone"), /*debug=*/true);
     h.transport().on("", ".*", [](const tessel::HttpRequest&) {

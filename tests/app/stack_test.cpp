@@ -112,6 +112,20 @@ TEST_F(StackFixture, LastExpiryGoesToFactorOneWritesAnEmptyListAndTellsTheListen
     EXPECT_EQ(heard.size(), 4u);  // no timer is left
 }
 
+TEST_F(StackFixture, AListenerWhoseOwnerEndedHearsNoTick) {
+    stack().startStackWithData(Json::parse(R"([{"type":2,"createTimeInSec":100}])"));
+    for (bool ownerEnds : {false, true}) {
+        SCOPED_TRACE(ownerEnds ? "owner ended" : "owner lives");
+        auto owner = std::make_unique<tessel::Lifetime>();
+        int ticks = 0;
+        stack().attachListener([&](const std::optional<tessel::TimerEvent>&) { ++ticks; }, owner.get());
+        if (ownerEnds) owner.reset();
+        run(2);
+        EXPECT_EQ(ticks, ownerEnds ? 0 : 2);
+        EXPECT_EQ(stack().totalMultiplierData.front().createTimeInSec, ownerEnds ? 96 : 98);  // the stock runs on
+    }
+}
+
 TEST_F(StackFixture, DeviceCopyEveryFiveTicksBackendEverySixty) {
     stack().startStackWithData(Json::parse(R"([{"type":4,"createTimeInSec":3600}])"));
     run(4);

@@ -2,6 +2,8 @@
 // player keys of a match, the alert shortcut, the offline report and the error handler.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "AppHarness.h"
 
 namespace wickora::test {
@@ -190,7 +192,80 @@ TEST(Utilities, ButtonTouchShowsPressedLookAndReleasesOnlyInside) {
     EXPECT_EQ(phases, (std::vector<std::string>{"press", "release", "press"}));
     EXPECT_TRUE(body.isVisible());
     EXPECT_FALSE(over.isVisible());
-    EXPECT_FALSE(button.isFocus);
+    EXPECT_FALSE(button.isFocus());
+}
+
+TEST(Utilities, AButtonTouchEndsThePressBeforeItsCallbackWhateverTheCallbackDoes) {
+    enum class OnRelease { Nothing, RemovesTheButton, Throws };
+    struct Step {
+        tessel::TouchPhase phase;
+        double x, y;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        OnRelease onRelease;
+        std::vector<std::string> heard;
+    };
+    using P = tessel::TouchPhase;
+    const Case cases[] = {
+        {"press inside, release inside", {{P::Began, 160, 100}, {P::Ended, 165, 100}}, OnRelease::Nothing,
+         {"press", "release"}},
+        {"press, drag out, release outside", {{P::Began, 160, 100}, {P::Moved, 10, 400}, {P::Ended, 10, 400}},
+         OnRelease::Nothing, {"press", "focus lost", "moved"}},
+        {"release removes the button", {{P::Began, 160, 100}, {P::Ended, 160, 100}}, OnRelease::RemovesTheButton,
+         {"press", "release"}},
+        {"release throws", {{P::Began, 160, 100}, {P::Ended, 160, 100}}, OnRelease::Throws, {"press", "release"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppHarness h;
+        auto& stage = h.harness.engine().stage();
+        // The body owns its parts through its listener, as the app's buttons do.
+        auto& body = stage.root().add<tessel::Group>();
+        auto& rest = body.add<tessel::Rect>(100, 40);
+        auto& over = body.add<tessel::Rect>(100, 40);
+        body.setPosition(160, 100);
+        over.setVisible(false);
+        auto parts = std::make_shared<HomeMadeButton>();
+        parts->object = body.weak();
+        parts->defaultLook = rest.weak();
+        parts->overLook = over.weak();
+        std::vector<std::string> heard;
+        auto record = [&heard](const ButtonEvent& e) {
+            heard.push_back(e.phase);
+            return true;
+        };
+        parts->onPress = record;
+        parts->onDrag = record;
+        parts->onFocusLost = [&heard] { heard.push_back("focus lost"); };
+        parts->onRelease = [&](const ButtonEvent& e) {
+            heard.push_back(e.phase);
+            EXPECT_FALSE(e.target->isFocus());
+            EXPECT_EQ(stage.focus(0), nullptr);
+            if (c.onRelease == OnRelease::RemovesTheButton) body.removeSelf();
+            if (c.onRelease == OnRelease::Throws) throw std::runtime_error("release failed");
+            return true;
+        };
+        std::weak_ptr<HomeMadeButton> weakParts = parts;
+        body.addTouchListener(
+            [&app = *h.app, parts](const tessel::TouchEvent& e) { return app.utility.buttonTouchHandle(*parts, e); });
+        parts.reset();
+        auto weakBody = body.weak();
+        for (const auto& step : c.steps) stage.touchContent(0, step.phase, step.x, step.y);
+
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_EQ(stage.focus(0), nullptr);
+        if (c.onRelease == OnRelease::RemovesTheButton) {
+            EXPECT_TRUE(weakBody.expired());
+            EXPECT_TRUE(weakParts.expired());
+        } else {
+            ASSERT_FALSE(weakParts.expired());
+            EXPECT_FALSE(weakParts.lock()->isFocus());
+            EXPECT_TRUE(rest.isVisible());
+            EXPECT_FALSE(over.isVisible());
+        }
+    }
 }
 
 }  // namespace

@@ -189,11 +189,12 @@ TEST_F(Touches, ALateCallbackBoundToARemovedObjectFindsItGone) {
     std::weak_ptr<DisplayObject> handle = r.weak();
     bool timerRan = false, stillThere = true;
     runtime.after(100, [&](const TimerEvent&) { timerRan = true; }, &r.lifetime());
-    auto later = guarded(r.lifetime(), [&] { stillThere = true; });
+    Signal<> later;
+    later.connect([&] { stillThere = true; }, &r.lifetime());
     runtime.after(200, [&, handle](const TimerEvent&) { stillThere = !handle.expired(); });
     r.removeSelf();
     stillThere = false;
-    later();
+    later.emit();
     advance(300);
     EXPECT_FALSE(timerRan);
     EXPECT_FALSE(stillThere);

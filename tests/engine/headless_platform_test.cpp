@@ -242,7 +242,7 @@ TEST(StandInStore, TheUsersAnswerEndsThePurchaseUnlessAScriptSetIt) {
     int answer = 0;
     standin::SimulatedStore store(rt, "apple", [&](const std::string& title, const std::string&,
                                                    const std::vector<std::string>& buttons,
-                                                   std::function<void(int)> done) {
+                                                   std::function<void(int)> done, const Lifetime*) {
         asked.push_back(title + ": " + buttons.at(0) + "/" + buttons.at(1));
         done(answer);
     });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,71 @@ TEST_F(Widgets, AButtonsOnEventHearsEveryPhaseAndADisabledButtonNone) {
     b.setEnabled(false);
     stage.tapContent(100, 100);
     EXPECT_TRUE(log.empty());
+}
+
+// What a release callback does besides being told.
+enum class OnRelease { Nothing, RemovesTheButton, Throws };
+
+TEST_F(Widgets, APressEndsBeforeItsCallbackRunsWhateverTheCallbackDoes) {
+    struct Step {
+        TouchPhase phase;
+        double x, y;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        OnRelease onRelease;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"press inside, release inside",
+         {{TouchPhase::Began, 100, 100}, {TouchPhase::Ended, 105, 100}},
+         OnRelease::Nothing,
+         {"press+", "release+"}},
+        {"press, drag out, release outside",
+         {{TouchPhase::Began, 100, 100}, {TouchPhase::Moved, 300, 300}, {TouchPhase::Ended, 300, 300}},
+         OnRelease::Nothing,
+         {"press+", "moved-"}},
+        {"release removes the button",
+         {{TouchPhase::Began, 100, 100}, {TouchPhase::Ended, 100, 100}},
+         OnRelease::RemovesTheButton,
+         {"press+", "release+"}},
+        {"release throws",
+         {{TouchPhase::Began, 100, 100}, {TouchPhase::Ended, 100, 100}},
+         OnRelease::Throws,
+         {"press+", "release+"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> heard;
+        ButtonOptions o;
+        o.width = 100;
+        o.height = 40;
+        o.onEvent = [&](const ButtonEvent& e) {
+            heard.push_back(std::string(phaseName(e.phase)) + (e.inside ? "+" : "-"));
+            if (e.phase != ButtonEvent::Phase::Release) return;
+            EXPECT_FALSE(e.target->isPressed());
+            EXPECT_EQ(stage.focus(0), nullptr);
+            if (c.onRelease == OnRelease::RemovesTheButton) e.target->removeSelf();
+            if (c.onRelease == OnRelease::Throws) throw std::runtime_error("release failed");
+        };
+        auto* button = &stage.root().add<Button>(o);
+        button->setPosition(100, 100);
+        auto weakButton = button->weak<Button>();
+        for (const auto& step : c.steps) touch(0, step.phase, step.x, step.y);
+
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_EQ(stage.focus(0), nullptr);
+        if (c.onRelease == OnRelease::RemovesTheButton) {
+            EXPECT_TRUE(weakButton.expired());
+        } else {
+            ASSERT_FALSE(weakButton.expired());
+            EXPECT_FALSE(button->isPressed());
+            EXPECT_TRUE(button->defaultFace().isVisible());
+            EXPECT_FALSE(button->overFace().isVisible());
+            button->removeSelf();
+        }
+    }
 }
 
 // A table of `rows` rows 40 high in a 200-high window, recording renders and touches.

@@ -13,12 +13,13 @@ DialogHost::~DialogHost() {
 }
 
 DialogId DialogHost::open(const std::string& title, const std::string& message,
-                          const std::vector<std::string>& buttons, OnClose onClose) {
+                          const std::vector<std::string>& buttons, OnClose onClose, const Lifetime* owner) {
     auto o = std::make_unique<Open>();
     o->host = this;
     o->id = ++lastId_;
     o->info = AlertInfo{title, message, buttons};
     o->onClose = std::move(onClose);
+    o->owner = OwnerRef(owner);
     // Texts go in as plain text (no markup, no format directives from the app's strings).
     o->dialog = gtk_message_dialog_new(parent_, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                        GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", title.c_str());
@@ -53,8 +54,13 @@ void DialogHost::finish(Open* o, int index) {
     open_.erase(it);
     g_signal_handlers_disconnect_by_data(done->dialog, done.get());
     gtk_widget_destroy(done->dialog);
-    if (done->onClose)
-        runtime_.defer([fn = std::move(done->onClose), index] { fn(index); }, &life_);
+    if (done->onClose) {
+        runtime_.defer(
+            [fn = std::move(done->onClose), owner = done->owner, index] {
+                if (owner.alive()) fn(index);
+            },
+            &life_);
+    }
 }
 
 bool DialogHost::cancel(DialogId id) {

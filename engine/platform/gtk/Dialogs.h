@@ -27,8 +27,9 @@ public:
     DialogHost(const DialogHost&) = delete;
     DialogHost& operator=(const DialogHost&) = delete;
 
+    // `owner`, when given, hears nothing once it has ended.
     DialogId open(const std::string& title, const std::string& message,
-                  const std::vector<std::string>& buttons, OnClose onClose);
+                  const std::vector<std::string>& buttons, OnClose onClose, const Lifetime* owner = nullptr);
     // Closes without a button (its owner hears 0); false when it is not open.
     bool cancel(DialogId id);
     bool isOpen(DialogId id) const;
@@ -47,6 +48,7 @@ private:
         std::vector<GtkWidget*> buttons;
         AlertInfo info;
         OnClose onClose;
+        OwnerRef owner;
     };
     static void onResponse(GtkDialog*, gint response, gpointer open);
     void finish(Open* open, int index);

@@ -58,7 +58,7 @@ AlertId GtkNativeUI::showAlert(const std::string& title, const std::string& mess
         e.index = index;
         runtime_.runGuarded("alert", [&] { listener(e); });
     };
-    const DialogId d = dialogs_.open(title, message, buttons, guarded(life_, std::move(onClose)));
+    const DialogId d = dialogs_.open(title, message, buttons, std::move(onClose), &life_);
     alerts_[id] = d;
     appAlert_ = d;
     return id;

@@ -79,8 +79,9 @@ GtkPlatform::Impl::Impl(Engine& e, GtkOptions o) : engine(e), options(std::move(
     connectivity = std::make_unique<ProbeConnectivity>(engine, options.probeUrl);
     // The stand-ins ask the simulator's user in a dialog.
     standin::AskUser ask = [this](const std::string& title, const std::string& message,
-                                  const std::vector<std::string>& buttons, std::function<void(int)> answer) {
-        dialogs->open(title, message, buttons, std::move(answer));
+                                  const std::vector<std::string>& buttons, std::function<void(int)> answer,
+                                  const Lifetime* owner) {
+        dialogs->open(title, message, buttons, std::move(answer), owner);
     };
     facebook = std::make_unique<standin::StandInFacebook>(engine.runtime(), engine.network(), options.facebookUrl, ask,
                                                           options.facebookTestPersons);

@@ -65,7 +65,7 @@ void StandInFacebook::login(const std::string& appId, const std::vector<std::str
     std::vector<std::string> buttons = persons_;
     buttons.push_back("Cancel");
     ask_("Facebook", "Log in to the app as one of the test persons:", buttons,
-         guarded(life_, [this, appId, permissions, done, persons = persons_](int index) {
+         [this, appId, permissions, done, persons = persons_](int index) {
              if (index < 1 || static_cast<std::size_t>(index) > persons.size()) {
                  FacebookSession s;
                  s.phase = FacebookSession::Phase::LoginCancelled;
@@ -73,7 +73,7 @@ void StandInFacebook::login(const std::string& appId, const std::vector<std::str
                  return;
              }
              fetchToken(appId, permissions, persons[static_cast<std::size_t>(index - 1)], done);
-         }));
+         }, &life_);
 }
 
 void StandInFacebook::fetchToken(const std::string& appId, const std::vector<std::string>& permissions,
@@ -163,11 +163,11 @@ void SimulatedStore::purchase(const std::string& productId) {
         return;
     }
     ask_("Confirm Your In-App Purchase", "Do you want to buy one " + productId + "? (simulated store)",
-         {"Buy", "Cancel"}, guarded(life_, [this, productId](int index) {
+         {"Buy", "Cancel"}, [this, productId](int index) {
              StoreTransaction t =
                  record(productId, index == 1 ? StoreTransaction::State::Purchased : StoreTransaction::State::Cancelled);
              if (listener_) listener_(t);
-         }));
+         }, &life_);
 }
 
 StoreTransaction SimulatedStore::record(const std::string& productId, StoreTransaction::State state) {

@@ -17,9 +17,11 @@
 
 namespace tessel::standin {
 
-// Shows title, message and buttons; answer gets the 1-based button pressed, 0 when closed.
+// Shows title, message and buttons; answer gets the 1-based button pressed, 0 when closed,
+// unless its owner has ended by then.
 using AskUser = std::function<void(const std::string& title, const std::string& message,
-                                   const std::vector<std::string>& buttons, std::function<void(int)> answer)>;
+                                   const std::vector<std::string>& buttons, std::function<void(int)> answer,
+                                   const Lifetime* owner)>;
 
 struct RecordedPurchase {
     std::string productId;
