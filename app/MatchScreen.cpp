@@ -60,6 +60,10 @@ void MatchScreen::create(const tessel::SceneEvent& event) {
     const Json& player2 = records::player(match_, "player2");
     std::tie(opponentKey_, ownKey_) = app_.utility.getOpponentName(player2.is_object() ? player2.value("objectId", "") : "");
 
+    // Pushes wait while the countdown runs; a completed match fetched after its push is shown here.
+    app_.notification.holdsPush.connect([this](const std::string&) { return isCounter; }, &lifetime());
+    app_.notification.matchCompleted.connect([this](const Json& match) { updateScene(match); }, &lifetime());
+
     addBackground();
     if (type_ == "practice") {
         buildPractice();

@@ -64,6 +64,26 @@ void MenuScene::create(const tessel::SceneEvent& event) {
     // Layers from the back: side panel, menu content, touch blocker, search overlay.
     blocker_ = std::make_shared<TouchBlocker>(view(), app_._W, app_._H, std::function<void()>{});
     animator_ = RandomFindingAnimation::create(app_, view()).weak<RandomFindingAnimation>();
+    listenToPushes();
+}
+
+bool MenuScene::isSearching() const {
+    auto* overlay = animator();
+    return overlay && overlay->isFindingAnimPlaying;
+}
+
+// While the menu is shown: a search holds every push back but the join it waits for, and
+// whatever changed the player's games reloads them (not during a search).
+void MenuScene::listenToPushes() {
+    auto& push = app_.notification;
+    push.holdsPush.connect([this](const std::string& type) { return isSearching() && type != "MatchJoined"; }, &lifetime());
+    push.matchJoined.connect(
+        [this](const std::optional<std::string>& matchId) { return removeTimerAndGotoMatchScene(matchId); }, &lifetime());
+    push.gamesChanged.connect(
+        [this] {
+            if (!isSearching() && app_.parse.isUserLogin()) getMyMatches();
+        },
+        &lifetime());
 }
 
 void MenuScene::show(const tessel::SceneEvent& event) {
@@ -133,6 +153,7 @@ void MenuScene::buildContent() {
     bar_ = &app_.navBarModule.create(content, bar);
 
     addButtons(content, bar_->bottom() + kButtonsGap);
+    app_.GamesScrollViewModule.create(content);
 
     // Over the content while the panel is open: a tap closes the panel.
     auto& cover = content.add<tessel::Rect>(app_._W, app_._H);

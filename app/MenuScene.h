@@ -47,6 +47,8 @@ public:
 
 private:
     void buildContent();
+    void listenToPushes();
+    bool isSearching() const;
     void addButtons(tessel::Group& content, double top);
     void onButton(const std::string& id);
     void onPanelRow(const std::string& id);

@@ -1,13 +1,14 @@
 // Frame time at 640 x 1136 of each screen of the game loop, the Wickora app brought up in the
 // headless harness with canned backend replies. Per screen two numbers: the steady frame (only
 // the clock moves, so only sprites animate) and a frame after one text changed (the timer or a
-// countdown where the screen has one). For those two the runtime is not stepped, so a screen
-// stays where it was brought even over many thousand frames. A third number, "playing", steps the
-// runtime a frame (16.7 ms of app time) before each frame of the animated screens (the search
-// doors closing and its countdown, 3-2-1-GO, the question timer) from a freshly built screen, 240
-// frames a run, and reports the median and the worst frame; stepping is not timed. Frames are
-// drawn over the kept last frame, as the renderer does; WICKORA_BENCH_FULL=1 draws every frame
-// whole, the reference.
+// countdown where the screen has one; on the menu with 20 games, the list scrolled a pixel
+// further, its rows made as they come into view). For those two the runtime is not stepped, so a
+// screen stays where it was brought even over many thousand frames. A third number, "playing",
+// steps the runtime a frame (16.7 ms of app time) before each frame of the animated screens (the
+// search doors closing and its countdown, 3-2-1-GO, the question timer) from a freshly built
+// screen, 240 frames a run, and reports the median and the worst frame; stepping is not timed.
+// Frames are drawn over the kept last frame, as the renderer does; WICKORA_BENCH_FULL=1 draws
+// every frame whole, the reference.
 // Run: build/bench/screens_bench --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -33,7 +34,9 @@
 #include "main.h"
 #include "support/HeadlessHarness.h"
 #include "render/Renderer.h"
+#include "utilities/GamesScrollView.h"
 #include "utilities/RandomFindingAnimation.h"
+#include "widget/TableView.h"
 
 namespace {
 
@@ -134,6 +137,7 @@ struct BuiltScreen {
     tessel::Text* changing = nullptr;
     tessel::DisplayObject* moving = nullptr;
     std::string problem;  // why it could not be built; empty when it was
+    std::function<void(int frame)> step{};  // the changed frame's own change, when it has one
 };
 
 // Every visible text under `group`, depth first.
@@ -204,6 +208,31 @@ BuiltScreen menuSignedIn() {
     a->enter("MenuScene");
     a->advance(500);
     return finish(std::move(a), "MenuScene");
+}
+
+// Twenty games of the player's turn under the menu; the changed frame scrolls the list a pixel
+// further each time, as a finger dragging it would.
+BuiltScreen menuWithRows() {
+    auto a = std::make_unique<ScreenApp>();
+    a->signIn();
+    a->harness.transport().clearHandlers();
+    a->harness.transport().on("POST", "functions/getMyMatches", [](const HttpRequest&) {
+        Json list = Json::array();
+        for (int i = 0; i < 20; ++i) {
+            Json m = match({{"objectId", "m" + std::to_string(i)}});
+            m["player2"] = player("u-" + std::to_string(i), "opponent" + std::to_string(i));
+            list.push_back(m);
+        }
+        return result(list);
+    });
+    a->enter("MenuScene");
+    a->advance(500);
+    auto view = a->app->GamesScrollViewModule.group();
+    if (!view || !view->table() || view->table()->numRows() != 20) return failed("the menu shows no list of 20 games");
+    tessel::TableView* table = view->table();
+    BuiltScreen b = finish(std::move(a), "MenuScene");
+    b.step = [table](int frame) { table->scrollToY(-(frame % 400) * 0.5, 0); };
+    return b;
 }
 
 BuiltScreen categoryChoice() {
@@ -324,6 +353,7 @@ std::vector<ScreenCase> screenCases() {
         {"splash", splash},
         {"menu_guest", menuGuest},
         {"menu_signed_in", menuSignedIn},
+        {"menu_20_rows", menuWithRows},
         {"category_choice", categoryChoice},
         {"search_start", searchStart},
         {"search_overlay", searchOverlay},
@@ -385,7 +415,9 @@ void renderFrames(benchmark::State& state, const std::string& name, BuiltScreen&
     int n = 0;
     for (auto _ : state) {
         clock.advanceTo(clock.nowMs() + tessel::Runtime::kFrameMs);
-        if (change && s.changing) {
+        if (change && s.step) {
+            s.step(++n);
+        } else if (change && s.changing) {
             char digits[16];
             std::snprintf(digits, sizeof digits, "%02d", ++n % 60);
             s.changing->setText(digits);

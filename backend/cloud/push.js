@@ -17,7 +17,7 @@ async function notify(ctx, userId, condition, alert, match) {
     if (!u || u.isAgent) return;
     const custom = { condition, matchId: (match && match.objectId) || '', categoryName: (match && match.matchCategory) || '', code: CODES[condition] };
     if (u.userDevice === 'android' && u.deviceToken) {
-      ctx.relay.deliver(u.deviceToken, { alert, badge: 1, sound: 'default', custom });
+      await ctx.relay.deliver(u.deviceToken, { alert, badge: 1, sound: 'default', custom });
     }
     const inst = await ctx.db.query('SELECT 1 FROM "_Installation" WHERE "pushId" = $1 LIMIT 1', [userId]);
     if (inst.rows.length) {

@@ -12,10 +12,10 @@ class RelayPushAdapter {
   async send(body, installations) {
     const data = body.data || {};
     const push = { alert: data.alert, badge: data.badge, sound: data.sound, custom: data.custom };
-    return installations.map((inst) => {
-      const ok = this.relay.deliver(inst.deviceToken, push);
+    return Promise.all(installations.map(async (inst) => {
+      const ok = await this.relay.deliver(inst.deviceToken, push);
       return { transmitted: ok, device: { deviceToken: inst.deviceToken, deviceType: inst.deviceType } };
-    });
+    }));
   }
 }
 

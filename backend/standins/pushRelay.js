@@ -1,16 +1,27 @@
 'use strict';
-// Push relay: holds pushes per device token and hands them to the device that long-polls
-// with that token. A token is the device's address and its only credential.
+// Push relay: holds pushes per device token and hands them to the device that long-polls with
+// that token. A token is the device's address and its only credential. Held pushes live in
+// PostgreSQL, so they outlive a restart of the server and reach a poller of any server process
+// (NOTIFY wakes the waiting polls); each is taken by exactly one poll.
 const express = require('express');
 
 const TOKEN_RE = /^[A-Za-z0-9_.:-]{8,256}$/;
 const MAX_HELD = 200;
 const MAX_WAIT_SECONDS = 60;
+const CHANNEL = 'push_relay';
+const RELISTEN_MS = 1000;
+
+const TABLE_SQL = `CREATE TABLE IF NOT EXISTS "PushQueue" (
+  "id" bigserial PRIMARY KEY, "token" text NOT NULL, "push" jsonb NOT NULL, "createdAt" timestamptz NOT NULL DEFAULT now())`;
+const INDEX_SQL = 'CREATE INDEX IF NOT EXISTS "PushQueue_token_idx" ON "PushQueue" ("token", "id")';
 
 class PushRelay {
-  constructor() {
-    this.held = new Map(); // token -> [push]
-    this.waiters = new Map(); // token -> [resolve]
+  constructor(db, log = { warn() {} }) {
+    this.db = db;
+    this.log = log;
+    this.waiters = new Map(); // token -> Map of wake function -> finish-with-nothing function
+    this.listener = null;
+    this.stopped = false;
     this.closing = false;
   }
 
@@ -18,48 +29,127 @@ class PushRelay {
   // stay held), and later polls answer at once, so no device waits on a closing server.
   close() {
     this.closing = true;
-    for (const list of [...this.waiters.values()]) for (const done of [...list]) done([]);
+    for (const set of [...this.waiters.values()]) for (const giveUp of [...set.values()]) giveUp();
+    this.stop();
   }
 
   static validToken(token) {
     return typeof token === 'string' && TOKEN_RE.test(token);
   }
 
-  deliver(token, push) {
+  async start() {
+    await this.db.query(TABLE_SQL);
+    await this.db.query(INDEX_SQL);
+    await this.listen();
+  }
+
+  stop() {
+    this.stopped = true;
+    if (this.listener) this.listener.release();
+    this.listener = null;
+  }
+
+  async listen() {
+    if (this.stopped) return;
+    try {
+      const client = await this.db.connect();
+      client.on('notification', (msg) => this.wake(msg.payload));
+      client.on('error', (e) => {
+        this.log.warn(`push relay: lost its notification channel (${e.message}); listening again`);
+        client.release(e);
+        if (this.listener === client) this.listener = null;
+        setTimeout(() => this.listen(), RELISTEN_MS).unref();
+      });
+      await client.query(`LISTEN ${CHANNEL}`);
+      this.listener = client;
+    } catch (e) {
+      this.log.warn(`push relay: cannot listen for pushes (${e.message}); trying again`);
+      setTimeout(() => this.listen(), RELISTEN_MS).unref();
+    }
+  }
+
+  // Queues a push for the token; false for a token that cannot be an address.
+  async deliver(token, push) {
     if (!PushRelay.validToken(token)) return false;
-    const queue = this.held.get(token) || [];
-    queue.push(push);
-    if (queue.length > MAX_HELD) queue.splice(0, queue.length - MAX_HELD);
-    this.held.set(token, queue);
-    const waiting = this.waiters.get(token);
-    if (waiting && waiting.length) waiting.shift()(this.take(token));
+    await this.db.query('INSERT INTO "PushQueue" ("token", "push") VALUES ($1, $2)', [token, push]);
+    await this.db.query(
+      `DELETE FROM "PushQueue" WHERE "token" = $1 AND "id" NOT IN
+         (SELECT "id" FROM "PushQueue" WHERE "token" = $1 ORDER BY "id" DESC LIMIT ${MAX_HELD})`, [token]);
+    await this.db.query('SELECT pg_notify($1, $2)', [CHANNEL, token]);
+    this.wake(token); // this process's polls need not wait for the round trip
     return true;
   }
 
-  take(token) {
-    const queue = this.held.get(token) || [];
-    this.held.delete(token);
-    return queue;
+  // Takes every held push of the token, oldest first; rows keep their ids for a requeue.
+  async take(token) {
+    const { rows } = await this.db.query(
+      `DELETE FROM "PushQueue" WHERE "id" IN
+         (SELECT "id" FROM "PushQueue" WHERE "token" = $1 ORDER BY "id" FOR UPDATE SKIP LOCKED)
+       RETURNING "id", "push"`, [token]);
+    return rows.sort((a, b) => Number(a.id) - Number(b.id));
   }
 
-  // Resolves with the held pushes at once, or with the next ones within `seconds`, or with [].
+  // A poller that went away before its answer was written leaves its pushes, in their order,
+  // for the next poll.
+  async requeue(token, rows) {
+    for (const r of rows) {
+      await this.db.query('INSERT INTO "PushQueue" ("id", "token", "push") VALUES ($1, $2, $3) ON CONFLICT DO NOTHING',
+        [r.id, token, r.push]);
+    }
+    if (rows.length) this.wake(token);
+  }
+
+  wake(token) {
+    const set = this.waiters.get(token);
+    if (set) for (const w of [...set.keys()]) w();
+  }
+
+  // Resolves with the held rows at once, or with the next ones within `seconds`, or with [].
   poll(token, seconds, onCancel) {
-    const ready = this.take(token);
-    if (ready.length || seconds <= 0 || this.closing) return Promise.resolve(ready);
-    return new Promise((resolve) => {
-      const list = this.waiters.get(token) || [];
-      const done = (pushes) => {
+    const wait = this.closing ? 0 : seconds;
+    return new Promise((resolve, reject) => {
+      let finished = false, checking = false, again = false;
+      const set = this.waiters.get(token) || new Map();
+      this.waiters.set(token, set);
+      const finish = (rows) => {
+        if (finished) return;
+        finished = true;
         clearTimeout(timer);
-        const l = this.waiters.get(token) || [];
-        const i = l.indexOf(done);
-        if (i >= 0) l.splice(i, 1);
-        if (!l.length) this.waiters.delete(token);
-        resolve(pushes);
+        set.delete(check);
+        if (!set.size && this.waiters.get(token) === set) this.waiters.delete(token);
+        resolve(rows);
       };
-      const timer = setTimeout(() => done([]), seconds * 1000);
-      list.push(done);
-      this.waiters.set(token, list);
-      onCancel(() => done([]));
+      // Registered before the first look, so a push queued meanwhile still wakes it.
+      const check = async () => {
+        if (finished) return;
+        if (checking) { again = true; return; }
+        checking = true;
+        try {
+          do {
+            again = false;
+            const rows = await this.take(token);
+            if (rows.length) {
+              if (finished) await this.requeue(token, rows);
+              else finish(rows);
+              return;
+            }
+          } while (again && !finished);
+        } catch (e) {
+          finished = true;
+          clearTimeout(timer);
+          set.delete(check);
+          reject(e);
+          return;
+        } finally {
+          checking = false;
+        }
+        if (wait <= 0) finish([]);
+      };
+      // Without a wait the first look answers (a timer of 0 would beat the database).
+      const timer = wait > 0 ? setTimeout(() => finish([]), wait * 1000) : null;
+      set.set(check, () => finish([]));
+      onCancel(() => finish([]));
+      check();
     });
   }
 
@@ -75,18 +165,18 @@ class PushRelay {
       seconds = Math.min(seconds, MAX_WAIT_SECONDS);
       let cancel = null;
       res.on('close', () => cancel && cancel());
-      const pushes = await this.poll(token, seconds, (c) => { cancel = c; });
-      if (!res.writableEnded && !res.destroyed) res.json(pushes);
-      else if (pushes.length) for (const p of pushes.reverse()) this.requeue(token, p);
+      let rows;
+      try {
+        rows = await this.poll(token, seconds, (c) => { cancel = c; });
+      } catch (e) {
+        this.log.warn(`push relay: poll failed: ${e.message}`);
+        if (!res.writableEnded && !res.destroyed) res.status(503).json({ error: 'the relay cannot reach its queue' });
+        return;
+      }
+      if (!res.writableEnded && !res.destroyed) res.json(rows.map((row) => row.push));
+      else if (rows.length) await this.requeue(token, rows).catch((e) => this.log.warn(`push relay: requeue failed: ${e.message}`));
     });
     return r;
-  }
-
-  // A poller that went away before its answer was written leaves its pushes for the next poll.
-  requeue(token, push) {
-    const queue = this.held.get(token) || [];
-    queue.unshift(push);
-    this.held.set(token, queue);
   }
 }
 

@@ -66,7 +66,9 @@ function backend(command) {
 }
 
 async function poll(token, timeout = 0) {
-  const r = await fetch(`${settings.origin}/push-relay/poll?token=${encodeURIComponent(token)}&timeout=${timeout}`);
+  const url = `${settings.origin}/push-relay/poll?token=${encodeURIComponent(token)}&timeout=${timeout}`;
+  // Like rest(): a kept-alive socket from before a server restart fails once.
+  const r = await fetch(url).catch(() => fetch(url));
   return r.json();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // One Wickora app on the headless platform with the fake transport, started the way the
 // platform starts it. A data directory can be kept to start the app again on the same storage.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,16 +30,25 @@ inline tessel::DeviceFacts deviceFacts(std::string model, std::string environmen
     return d;
 }
 
+// A device registers for pushes at every launch; the backend takes its installation.
+inline void answerInstallations(tessel::FakeTransport& transport) {
+    transport.on("POST", "/installations$", [](const tessel::HttpRequest&) {
+        return tessel::FakeReply{201, R"({"objectId":"inst-launch","createdAt":"2026-01-01T00:00:00.000Z"})"};
+    });
+}
+
 struct AppHarness {
     explicit AppHarness(std::filesystem::path dataDir = {}, tessel::DeviceFacts device = deviceFacts("iPhone"),
-                        bool debug = false)
+                        bool debug = false, const std::function<void(Settings&)>& adjustSettings = {})
         : harness({.resourceDir = WICKORA_SOURCE_DIR,
                    .dataDir = std::move(dataDir),
                    .device = device,
                    .contentWidth = contentWidthFor(device.model)}) {
         StartUpOptions options;
         options.settings = testSettings();
+        if (adjustSettings) adjustSettings(options.settings);
         options.ISDEBUG = debug;
+        answerInstallations(transport());
         app = startUp(harness.engine(), std::move(options));
         harness.advance(50);
     }

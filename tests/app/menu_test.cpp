@@ -129,14 +129,14 @@ TEST(Menu, SignedInPlayerLoadsTheGamesListOnEntry) {
     h.transport().respond(calls[0]->id, {200, kMatches});
     h.advance(100);
     EXPECT_FALSE(h.app->activityIndicator.isPlaying);
-    EXPECT_EQ(h.app->GamesScrollViewModule.lastMatches().size(), 2u);
+    EXPECT_EQ(h.app->GamesScrollViewModule.getMatchsCount(), 2);
 
     // The push controller asks again; offline the list keeps what it had and the player is told.
     h.transport().setOffline(true);
     h.menu()->getMyMatches();
     h.advance(300);
     EXPECT_FALSE(h.app->activityIndicator.isPlaying);
-    EXPECT_EQ(h.app->GamesScrollViewModule.lastMatches().size(), 2u);
+    EXPECT_EQ(h.app->GamesScrollViewModule.getMatchsCount(), 2);
     EXPECT_EQ(h.alertText(), Utilities::kOfflineMessage);
     EXPECT_EQ(h.scene(), "MenuScene");
 }

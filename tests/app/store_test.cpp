@@ -19,6 +19,7 @@ struct StoreApp {
                    .headless = {.hasStore = hasStore}}) {
         StartUpOptions options;
         options.settings = testSettings();
+        answerInstallations(harness.transport());
         app = startUp(harness.engine(), std::move(options));
         harness.advance(50);
         app->parse.setSessionToken("r:session");

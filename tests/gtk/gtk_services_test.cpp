@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "GtkWorld.h"
+#include "platform/gtk/RelayPush.h"
 #include "support/LocalHttpServer.h"
 
 namespace {
@@ -46,6 +47,44 @@ TEST(GtkPush, RelayPushesReachTheAppWithTheirBadgeInTheTitle) {
     ASSERT_NE(win, nullptr);
     EXPECT_STREQ(gtk_window_get_title(win), "Wickora (3)");
     EXPECT_TRUE(world.waitFor([&] { return polls >= 2; })) << "the relay is polled again after an answer";
+}
+
+TEST(GtkPush, APushWhileInTheBackgroundWaitsOnTheDesktopUntilItsNotificationIsClicked) {
+    std::atomic<int> polls{0};
+    testsupport::LocalHttpServer server({{"/push-relay/poll", [&](const std::string&) {
+        if (polls++ == 0)
+            return testsupport::HttpReply{200, "application/json",
+                                      R"([{"alert":"Bob has played the quiz","custom":{"condition":"MatchScore","matchId":"m2"}},
+                                          {"alert":"Cat has challenged you","custom":{"condition":"ChallengeCreated"}}])"};
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return testsupport::HttpReply{200, "application/json", "[]"};
+    }}});
+    gtktest::GtkWorld world;
+    std::vector<std::pair<std::string, std::string>> shown;  // alert, key
+    gtk::RelayPush::Hooks hooks;
+    // The first one shows on the desktop; the second finds no desktop and comes at once.
+    hooks.showAway = [&](const std::string& alert, const std::string& key) {
+        if (!shown.empty()) return false;
+        shown.emplace_back(alert, key);
+        return true;
+    };
+    gtk::RelayPush push(world.engine(), "away-token-1234", server.base() + "/push-relay/", hooks);
+    std::vector<NotificationEvent> got;
+    push.onNotification.connect([&](const NotificationEvent& e) { got.push_back(e); });
+    push.setForeground(false);
+    push.start();
+    ASSERT_TRUE(world.waitFor([&] { return got.size() == 1; }));
+    EXPECT_EQ(got[0].alert, "Cat has challenged you");
+    EXPECT_EQ(got[0].applicationState, NotificationEvent::State::Inactive);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, "Bob has played the quiz");
+
+    EXPECT_FALSE(push.openAway("no-such-key"));
+    ASSERT_TRUE(push.openAway(shown[0].second));
+    ASSERT_TRUE(world.waitFor([&] { return got.size() == 2; }));
+    EXPECT_EQ(got[1].custom.value("matchId", ""), "m2");
+    EXPECT_EQ(got[1].applicationState, NotificationEvent::State::Inactive);
+    EXPECT_FALSE(push.openAway(shown[0].second)) << "a click opens its push once";
 }
 
 TEST(GtkPush, LocalNotificationsFireOnTimeAndCancelAllStopsThem) {

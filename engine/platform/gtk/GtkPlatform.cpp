@@ -9,6 +9,7 @@
 
 #include "platform/gtk/Dialogs.h"
 #include "platform/gtk/GtkNativeUI.h"
+#include "platform/gtk/DesktopNotifier.h"
 #include "platform/gtk/RelayPush.h"
 #include "platform/gtk/SdlAudio.h"
 #include "platform/gtk/SimServices.h"
@@ -39,6 +40,7 @@ struct GtkPlatform::Impl {
     std::unique_ptr<GtkNativeUI> ui;
     std::unique_ptr<SdlAudio> audio;
     std::unique_ptr<RelayPush> push;
+    std::unique_ptr<DesktopNotifier> notifier;
     std::unique_ptr<FileAnalytics> analytics;
     std::unique_ptr<ProbeConnectivity> connectivity;
     std::unique_ptr<standin::StandInFacebook> facebook;
@@ -72,6 +74,19 @@ GtkPlatform::Impl::Impl(Engine& e, GtkOptions o) : engine(e), options(std::move(
     ph.badgeChanged = [this](int) { updateTitle(); };
     ph.showNotification = [this](const std::string& text) { window->showBanner(text); };
     ph.log = [this](const std::string& line) { addLog(line); };
+    ph.showAway = [this](const std::string& alert, const std::string& key) {
+        // Made at the first push in the background: reaching the session bus would slow the launch.
+        if (!notifier) {
+            notifier = std::make_unique<DesktopNotifier>(options.title);
+            // A click brings the app back and opens it with that push.
+            notifier->onClick = [this](const std::string& clicked) {
+                window->present();
+                onMinimised(false);
+                push->openAway(clicked);
+            };
+        }
+        return notifier->show(options.title, alert, key);
+    };
     push = std::make_unique<RelayPush>(engine, options.pushToken, options.pushRelayUrl, std::move(ph));
 
     analytics = std::make_unique<FileAnalytics>(options.analyticsLog.empty() ? dataDir() / "analytics.log"

@@ -29,10 +29,8 @@ RelayPush::~RelayPush() {
 void RelayPush::registerForPush() {
     engine_.runtime().defer(
         [this] {
-            if (token_.empty()) {
-                if (hooks_.log) hooks_.log("push: no simulator push token in the settings; registration answers nothing");
-                return;
-            }
+            // Without a token the answer carries none, as a phone's does when pushes are refused.
+            if (token_.empty() && hooks_.log) hooks_.log("push: no simulator push token in the settings");
             NotificationEvent e;
             e.type = NotificationEvent::Type::RemoteRegistration;
             e.token = token_;
@@ -83,6 +81,28 @@ void RelayPush::deliver(NotificationEvent e) {
         &life_);
 }
 
+void RelayPush::arrived(NotificationEvent e) {
+    if (!foreground_ && hooks_.showAway) {
+        const std::string key = "push-" + std::to_string(++lastAway_);
+        if (hooks_.showAway(e.alert, key)) {
+            if (e.badge > 0) setBadge(e.badge);
+            away_.emplace(key, std::move(e));
+            return;
+        }
+    }
+    deliver(std::move(e));
+}
+
+bool RelayPush::openAway(const std::string& key) {
+    auto it = away_.find(key);
+    if (it == away_.end()) return false;
+    NotificationEvent e = std::move(it->second);
+    away_.erase(it);
+    e.applicationState = NotificationEvent::State::Inactive;
+    engine_.runtime().defer([this, e = std::move(e)] { onNotification.emit(e); }, &life_);
+    return true;
+}
+
 void RelayPush::poll() {
     HttpRequest req;
     req.method = "GET";
@@ -115,7 +135,8 @@ void RelayPush::onPollReply(const HttpEvent& e) {
         if (p.contains("sound") && p["sound"].is_string()) n.sound = p["sound"].get<std::string>();
         if (p.contains("badge") && p["badge"].is_number_integer()) n.badge = p["badge"].get<int>();
         if (p.contains("custom") && p["custom"].is_object()) n.custom = p["custom"];
-        deliver(std::move(n));
+        if (p.contains("debug") && p["debug"].is_boolean()) n.debug = p["debug"].get<bool>();
+        arrived(std::move(n));
     }
     poll();
 }

@@ -16,6 +16,9 @@ public:
         std::function<void(int badge)> badgeChanged;
         std::function<void(const std::string& text)> showNotification;  // a fired local notification
         std::function<void(const std::string& line)> log;
+        // A push that arrived while the app is in the background, shown on the desktop; false
+        // when it could not be, and the push is delivered at once.
+        std::function<bool(const std::string& alert, const std::string& key)> showAway;
     };
     RelayPush(Engine& engine, std::string token, std::string relayUrl, Hooks hooks);
     ~RelayPush() override;
@@ -31,6 +34,9 @@ public:
     // Hands a remote notification to the app later on the loop (the relay's pushes and the
     // driver's `push` lines both come this way).
     void deliver(NotificationEvent e);
+    // The desktop notification with this key was clicked: the app gets its push, as one that
+    // opened it. False when no push waits under that key.
+    bool openAway(const std::string& key);
     void setForeground(bool on) { foreground_ = on; }
     std::size_t pendingLocal() const { return local_.size(); }
 
@@ -38,6 +44,7 @@ private:
     void poll();
     void onPollReply(const HttpEvent& e);
     void retryLater();
+    void arrived(NotificationEvent e);
 
     Engine& engine_;
     std::string token_, relayUrl_;
@@ -48,6 +55,8 @@ private:
     RequestId inFlight_ = 0;
     double retryMs_ = 0;
     std::map<std::string, TimerHandle> local_;
+    std::map<std::string, NotificationEvent> away_;  // shown on the desktop, waiting for a click
+    int lastAway_ = 0;
     int lastLocal_ = 0;
     Lifetime life_;
 };

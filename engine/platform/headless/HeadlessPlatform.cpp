@@ -122,6 +122,7 @@ const std::vector<std::string>& HeadlessPlatform::facebookRequests() const { ret
 const std::vector<KeyEvent>& HeadlessPlatform::unconsumedKeys() const { return impl_->automation.unconsumedKeys(); }
 
 void HeadlessPlatform::deliverPush(const NotificationEvent& e) { impl_->push.deliver(e); }
+int HeadlessPlatform::pushRegistrations() const { return impl_->push.registrations(); }
 void HeadlessPlatform::setNextPurchaseState(StoreTransaction::State s) { impl_->store.setNextState(s); }
 void HeadlessPlatform::setOnline(bool on) {
     impl_->connectivity.setOnline(on);

@@ -112,6 +112,7 @@ public:
 
     // Delivers a remote notification (as if the push service received it), later on the loop.
     void deliverPush(const NotificationEvent& e);
+    int pushRegistrations() const;  // how often the app asked the push service for a token
     // Store simulation: how the next purchase ends (once; then purchases succeed again).
     void setNextPurchaseState(StoreTransaction::State s);
     void setOnline(bool on);

@@ -93,6 +93,7 @@ int HeadlessAudio::findFreeChannel() const {
 // ---- Push -----------------------------------------------------------------------------------
 
 void HeadlessPush::registerForPush() {
+    ++registrations_;
     NotificationEvent e;
     e.type = NotificationEvent::Type::RemoteRegistration;
     e.token = token_;

@@ -58,6 +58,7 @@ public:
     void deliver(NotificationEvent e);
     std::vector<LocalNotificationSpec> pending() const;
     void setForeground(bool on) { foreground_ = on; }
+    int registrations() const { return registrations_; }
 
 private:
     struct Scheduled {
@@ -70,6 +71,7 @@ private:
     int badge_ = 0;
     bool foreground_ = true;
     int lastLocal_ = 0;
+    int registrations_ = 0;  // how often the app asked for a token
     std::vector<Scheduled> scheduled_;
     Lifetime life_;
 };
