@@ -51,6 +51,7 @@ int runWindowed(const SimOptions& options, const SimApp& app, const nlohmann::js
             ::_exit(0);
         };
     }
+    platformOptions.share = options.share;
 
     return runSession(dataDir, [&](const std::filesystem::path& folder) {
         Engine engine(*clock, engineConfig(options, app, resourceDir, folder),
