@@ -28,6 +28,7 @@ const { pagesStandIn } = require('./standins/pages');
 const { mailboxStandIn } = require('./standins/mailbox');
 const { registerCloud } = require('./cloud');
 const { hideInternalReplies } = require('./lib/internalReplies');
+const { matchListRoute } = require('./lib/matchListRoute');
 const { plainPicture } = require('./cloud/users');
 const { rebuildTally } = require('./cloud/rankings');
 
@@ -152,7 +153,7 @@ async function main() {
     if (twitter && typeof twitter === 'object') delete twitter.consumer_secret;
     next();
   });
-  app.use('/1', hideInternalReplies(ctx.log), parse.app);
+  app.use('/1', hideInternalReplies(ctx.log), matchListRoute(ctx, { appId: settings.applicationId }), parse.app);
 
   const server = http.createServer(app);
   server.keepAliveTimeout = 65000;
