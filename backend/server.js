@@ -17,7 +17,7 @@ const { fileMailAdapter } = require('./lib/mail');
 const { seedIfEmpty } = require('./lib/seed');
 const { transactions } = require('./lib/transactions');
 const matchSql = require('./lib/matchSql');
-const { sweepCountryTotals } = require('./cloud/rankings');
+const { sweepQueuedTotals } = require('./cloud/rankings');
 const { queryGuard } = require('./lib/queryGuard');
 const { PushRelay } = require('./standins/pushRelay');
 const { facebookStandIn } = require('./standins/facebook');
@@ -162,7 +162,7 @@ async function main() {
     server.listen(listenPort, settings.serverHost, resolve);
   });
   await seedIfEmpty(ctx, path.join(__dirname, 'seed'));
-  const stopSweep = sweepCountryTotals(ctx);
+  const stopSweep = sweepQueuedTotals(ctx);
   ready = true;
   log('info', `listening on ${settings.origin} (Parse Server at /1)`);
 

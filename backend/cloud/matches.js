@@ -146,7 +146,7 @@ async function submitScore(ctx, user, matchId, score) {
     case 'taken': throw v.refuse(Parse, 'Your score for this match has already been recorded.');
     case 'over': throw v.refuse(Parse, 'This match is already over.');
     case 'repeat': return { ...seat, events: [] };
-    case 'decided': await rankings.foldCountryTotals(ctx, matchId); return { ...seat, events: ['MatchCompleted'] };
+    case 'decided': await rankings.foldQueuedTotals(ctx, matchId); return { ...seat, events: ['MatchCompleted'] };
     default: return { ...seat, events: ['MatchScore'] };
   }
 }
