@@ -8,7 +8,8 @@ const { pickAgent, agentScore, QUESTIONS, POINTS, MAX_BONUS } = require('./agent
 const { notify, label } = require('./push');
 const rankings = require('./rankings');
 
-const SELECT = `SELECT ${matchSelectList()} FROM ${MATCH_FROM}`;
+// Match rows without their questions, which come from the per-process cache (questionsOf).
+const SELECT = `SELECT ${matchSelectList(MATCH_COLUMNS.filter((c) => c !== 'matchData'))} FROM ${MATCH_FROM}`;
 const MAX_RUNNING = 100;
 const MAX_LISTED = 100; // finished matches one call may ask for
 const MAX_MULTIPLIER = 5;
@@ -25,7 +26,7 @@ const LOAD_MATCH = `${SELECT} WHERE m."objectId" = $1`;
 
 async function loadMatch(ctx, id) {
   const { rows } = await ctx.db.query({ name: 'load-match', text: LOAD_MATCH, values: [id] });
-  return rows.length ? matchRecord(ctx, rows[0]) : null;
+  return rows.length ? (await withQuestions(ctx, rows))[0] : null;
 }
 
 // A player's newest matches in one state, from either seat: each seat's index
@@ -39,8 +40,7 @@ const newest = (state, limit, extra = '') => `(SELECT "objectId", "updatedAt" FR
       ORDER BY "updatedAt" DESC LIMIT ${limit})) seats ORDER BY "updatedAt" DESC LIMIT ${limit})`;
 const LISTED = `WITH listed AS (${newest('true', MAX_RUNNING, 'AND "player2" IS NOT NULL')} UNION ALL ${newest('false', '$2')})`;
 const MY_MATCHES = `${LISTED}
-  SELECT ${matchSelectList(MATCH_COLUMNS.filter((c) => c !== 'matchData'))} FROM listed JOIN ${MATCH_FROM} ON m."objectId" = listed."objectId"
-  ORDER BY m."updatedAt" DESC`;
+  ${SELECT} JOIN listed ON m."objectId" = listed."objectId" ORDER BY m."updatedAt" DESC`;
 // The list as JSON text made by PostgreSQL: one short text a match instead of some forty columns.
 const MY_MATCHES_JSON = `${LISTED}
   SELECT m."objectId" AS "m_objectId", ${matchJsonSql()} AS "json" FROM listed JOIN ${MATCH_FROM} ON m."objectId" = listed."objectId"
@@ -63,11 +63,15 @@ async function questionsOf(ctx, rows) {
   return rows.map((r) => ctx.matchData.get(r.m_objectId) || { data: {}, json: '{}' });
 }
 
+async function withQuestions(ctx, rows) {
+  const questions = await questionsOf(ctx, rows);
+  return rows.map((r, i) => ({ ...matchRecord(ctx, r), matchData: questions[i].data }));
+}
+
 // Running matches that have both players (at most MAX_RUNNING), then the newest finished.
 async function myMatches(ctx, me, finishedLimit) {
   const { rows } = await ctx.db.query({ name: 'my-matches', text: MY_MATCHES, values: [me, finishedLimit] });
-  const questions = await questionsOf(ctx, rows);
-  return rows.map((r, i) => ({ ...matchRecord(ctx, r), matchData: questions[i].data }));
+  return withQuestions(ctx, rows);
 }
 
 // The same list as the JSON text of a function's reply, {"result": [...]}.

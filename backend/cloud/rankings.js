@@ -6,7 +6,6 @@
 // players with similar totals, never wait on one row. Agents are left out of every ranking.
 const v = require('./validate');
 
-const FOLD_ATTEMPTS = 50;
 const SWEEP_MS = 1000;
 
 // The player board's tally: how many ranked players have a total in each whole point (level 0)
@@ -62,25 +61,19 @@ async function rebuildTally(pool) {
   }
 }
 
-const pause = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
-
 async function fold(ctx, matchId) {
   const { rows } = await ctx.db.query({ name: 'fold-totals', text: 'SELECT wickora_fold_totals($1) AS n', values: [matchId] });
   return rows[0].n;
 }
 
-// Returns once the match's amounts are in the country totals and the tally (its own fold or another's), so
-// a player who looks right after the answer sees them.
+// Returns once the match's amounts are in the country totals and the tally (its own fold or
+// another's), so a player who looks right after the answer sees them.
 async function foldQueuedTotals(ctx, matchId) {
   try {
-    for (let i = 0; i < FOLD_ATTEMPTS; i++) {
-      if (await fold(ctx, matchId) >= 0) return;
-      await pause(1 + Math.random() * 3); // another fold runs; it takes about a millisecond
-    }
-    ctx.log.warn(`queued totals: match ${matchId} still queued after ${FOLD_ATTEMPTS} tries; the sweep adds it`);
+    await fold(ctx, matchId);
   } catch (e) {
     // The amounts stay queued; the next fold or the sweep adds them.
-    ctx.log.warn(`queued totals: fold failed (${e.message}); the sweep adds them later`);
+    ctx.log.warn(`queued totals: fold of match ${matchId} failed (${e.message}); the sweep adds them later`);
   }
 }
 

@@ -6,7 +6,9 @@
 // ScoreTally.
 const { BAND } = require('../cloud/rankings');
 
-const FOLD_LOCK = 72541803; // advisory lock key: one fold of the country queue at a time
+const FOLD_LOCK = 72541803; // advisory lock key: one fold of the queues at a time
+// A fold waits this long for the one before it; the sweep adds what is left.
+const FOLD_WAIT_MS = 5000;
 
 const SQL = [
   `CREATE TABLE IF NOT EXISTS "CountryScoreDelta" (
@@ -103,15 +105,26 @@ const SQL = [
    END
    $fn$`,
 
-  // Moves every queued amount into CountryRank and ScoreTally, in one transaction. Given a
-  // match, answers 0 at once when that match's amounts are in already. Answers how many rows
-  // changed, or -1 when another fold runs (the caller asks again in a moment).
+  `CREATE OR REPLACE FUNCTION wickora_folded(p_match text) RETURNS boolean LANGUAGE sql STABLE AS $fn$
+     SELECT NOT EXISTS (SELECT 1 FROM "CountryScoreDelta" WHERE "matchId" = p_match)
+        AND NOT EXISTS (SELECT 1 FROM "ScoreTallyDelta" WHERE "matchId" = p_match)
+   $fn$`,
+
+  // Moves every queued amount into CountryRank and ScoreTally, in one transaction, one fold at
+  // a time. Given a match, waits for a fold running meanwhile, which mostly takes that match's
+  // amounts along, and answers 0 when they are in already. Without a match (the sweep), answers
+  // -1 when another fold runs. Else answers how many rows changed.
   `CREATE OR REPLACE FUNCTION wickora_fold_totals(p_match text) RETURNS integer LANGUAGE plpgsql AS $fn$
    DECLARE n integer; t integer;
    BEGIN
-     IF p_match IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "CountryScoreDelta" WHERE "matchId" = p_match)
-        AND NOT EXISTS (SELECT 1 FROM "ScoreTallyDelta" WHERE "matchId" = p_match) THEN RETURN 0; END IF;
-     IF NOT pg_try_advisory_xact_lock(${FOLD_LOCK}) THEN RETURN -1; END IF;
+     IF p_match IS NULL THEN
+       IF NOT pg_try_advisory_xact_lock(${FOLD_LOCK}) THEN RETURN -1; END IF;
+     ELSE
+       IF wickora_folded(p_match) THEN RETURN 0; END IF;
+       PERFORM set_config('lock_timeout', '${FOLD_WAIT_MS}ms', true);
+       PERFORM pg_advisory_xact_lock(${FOLD_LOCK});
+       IF wickora_folded(p_match) THEN RETURN 0; END IF;
+     END IF;
      -- The fold need not wait for its commit to reach the disk while it holds the lock: lost
      -- in a crash, it is lost whole, and the amounts it took are queued still.
      PERFORM set_config('synchronous_commit', 'off', true);
