@@ -51,6 +51,7 @@ async function inBatches(n, size, fn) {
 }
 
 const world = process.env.WICKORA_WORLD_DIR;
+const TICKS_PER_MS = 100 / 1000; // USER_HZ
 
 function stat(pid) {
   try {
