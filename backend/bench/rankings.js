@@ -87,7 +87,7 @@ function fire(opts) {
   return new Promise((resolve, reject) => {
     autocannon({ url: `${settings.origin}${opts.path}`, connections: CONNECTIONS, duration: SECONDS, ...opts }, (err, r) => {
       if (err) return reject(err);
-      resolve({ p99: r.latency.p99, rps: r.requests.average, non2xx: r.non2xx, errors: r.errors });
+      resolve({ p50: r.latency.p50, p99: r.latency.p99, rps: r.requests.average, non2xx: r.non2xx, errors: r.errors });
     });
   });
 }
@@ -178,10 +178,10 @@ async function main() {
 
   console.log(`${serverPids(worldDir).length} server process(es), ${process.env.BENCH_CPUS ? `pinned: ${process.env.BENCH_CPUS}` : 'not pinned'}, load average ${require('os').loadavg().map((x) => x.toFixed(1)).join(' ')}`);
   console.log(`${CONNECTIONS} connections, ${SECONDS} s each; own rank of a player in the middle: ${smallRank.rank} of ${SMALL}, then ${largeRank.rank} of ${LARGE}`);
-  console.log(`request                     p99 ms @${SMALL}  p99 ms @${LARGE}   ratio   req/s @${LARGE}  non-2xx`);
+  console.log(`request                     p99 ms @${SMALL}  p99 ms @${LARGE}   ratio   p50 ms @${LARGE}   req/s @${LARGE}  non-2xx`);
   for (const title of Object.keys(large)) {
     const a = small[title], b = large[title];
-    console.log(`${title.padEnd(26)} ${String(a.p99).padStart(12)} ${String(b.p99).padStart(14)} ${(b.p99 / Math.max(a.p99, 1)).toFixed(2).padStart(7)} ${b.rps.toFixed(0).padStart(13)} ${String(a.non2xx + b.non2xx + a.errors + b.errors).padStart(8)}`);
+    console.log(`${title.padEnd(26)} ${String(a.p99).padStart(12)} ${String(b.p99).padStart(14)} ${(b.p99 / Math.max(a.p99, 1)).toFixed(2).padStart(7)} ${String(b.p50).padStart(13)} ${b.rps.toFixed(0).padStart(13)} ${String(a.non2xx + b.non2xx + a.errors + b.errors).padStart(8)}`);
   }
   console.log('PostgreSQL alone, one query:');
   for (const title of Object.keys(largePlans)) console.log(`  ${title.padEnd(24)} @${SMALL}: ${smallPlans[title]}; @${LARGE}: ${largePlans[title]}`);
