@@ -17,7 +17,7 @@ const { fileMailAdapter } = require('./lib/mail');
 const { seedIfEmpty } = require('./lib/seed');
 const { transactions } = require('./lib/transactions');
 const matchSql = require('./lib/matchSql');
-const { sweepCountryTotals } = require('./cloud/rankings');
+const { sweepQueuedTotals } = require('./cloud/rankings');
 const { queryGuard } = require('./lib/queryGuard');
 const { PushRelay } = require('./standins/pushRelay');
 const { facebookStandIn } = require('./standins/facebook');
@@ -28,6 +28,7 @@ const { pagesStandIn } = require('./standins/pages');
 const { mailboxStandIn } = require('./standins/mailbox');
 const { registerCloud } = require('./cloud');
 const { hideInternalReplies } = require('./lib/internalReplies');
+const { matchListRoute } = require('./lib/matchListRoute');
 const { plainPicture } = require('./cloud/users');
 const { rebuildTally } = require('./cloud/rankings');
 
@@ -152,7 +153,7 @@ async function main() {
     if (twitter && typeof twitter === 'object') delete twitter.consumer_secret;
     next();
   });
-  app.use('/1', hideInternalReplies(ctx.log), parse.app);
+  app.use('/1', hideInternalReplies(ctx.log), matchListRoute(ctx, { appId: settings.applicationId }), parse.app);
 
   const server = http.createServer(app);
   server.keepAliveTimeout = 65000;
@@ -161,7 +162,7 @@ async function main() {
     server.listen(listenPort, settings.serverHost, resolve);
   });
   await seedIfEmpty(ctx, path.join(__dirname, 'seed'));
-  const stopSweep = sweepCountryTotals(ctx);
+  const stopSweep = sweepQueuedTotals(ctx);
   ready = true;
   log('info', `listening on ${settings.origin} (Parse Server at /1)`);
 

@@ -10,14 +10,17 @@
 //   wrong  a stored score other than the one sent; a verdict that disagrees with the scores or
 //          with what a player was told
 //   stuck  a match with two players that is still undecided at the end
-// Prints `pairs N: lost L, double D, wrong W, stuck S`, then the refusals seen.
+//   tally off  rows of the player board's tally (with what is queued for it) that disagree with
+//          a count of all players' totals, read straight from the database at the end
+// Prints `pairs N: lost L, double D, wrong W, stuck S, tally off T`, then the refusals seen.
 //   node bench/load.js [--pairs N] [--restart search|submit]
 // --restart restarts Parse Server (scripts/backend restart) in the middle of that phase.
 // Leaves out: playing the questions (scores are drawn at random), push delivery, and any other
 // traffic; the world should be otherwise quiet, as country totals are compared before and after.
 const path = require('path');
 const { execFile } = require('child_process');
-const { settings, newPlayer } = require('../test/helpers');
+const { settings, newPlayer, database } = require('../test/helpers');
+const { BAND } = require('../cloud/rankings');
 
 const COUNTRIES = ['India', 'Pakistan', 'Australia', 'England', 'Sri Lanka', 'Bangladesh', 'New Zealand', 'South Africa',
   'Kenya', 'Ireland', 'Netherlands', 'Afghanistan'];
@@ -104,6 +107,24 @@ async function readAll(className, ids, where) {
 async function countryTotals() {
   const r = await send('GET', 'classes/CountryRank', { query: { where: { countryName: { $in: COUNTRIES } }, limit: '1000' } });
   return Object.fromEntries(r.body.results.map((x) => [x.countryName, x.cumulativeScore || 0]));
+}
+
+// The tally rows, with what is queued for them, that differ from a count of the players' totals.
+async function tallyOff(db) {
+  const { rows } = await db.query(
+    `WITH want AS (
+       SELECT 0 AS level, floor("cumulativeScore")::bigint AS bucket, count(*)::int AS n FROM "_User"
+        WHERE "isAgent" IS NOT TRUE AND "cumulativeScore" >= 1 GROUP BY 2
+       UNION ALL
+       SELECT 1, floor("cumulativeScore" / ${BAND})::bigint, count(*)::int FROM "_User"
+        WHERE "isAgent" IS NOT TRUE AND "cumulativeScore" >= 1 GROUP BY 2),
+     have AS (
+       SELECT "level" AS level, "bucket" AS bucket, sum("players")::int AS n FROM (
+         SELECT "level", "bucket", "players" FROM "ScoreTally" UNION ALL SELECT "level", "bucket", "players" FROM "ScoreTallyDelta") t
+        GROUP BY 1, 2 HAVING sum("players") <> 0)
+     SELECT want.level, want.bucket, want.n AS want, have.n AS have FROM want FULL JOIN have USING (level, bucket)
+      WHERE want.n IS DISTINCT FROM have.n`);
+  return rows;
 }
 
 function check({ players, plays, matches, users, before, after }) {
@@ -200,13 +221,15 @@ async function playPairs({ pairs = 1000, restart = null, log = () => {} } = {}) 
   const users = await readAll('_User', ids, (slice) => ({ objectId: { $in: slice } }));
   const after = await countryTotals();
   const counts = check({ players, plays, matches: unique, users, before, after });
+  const db = database();
+  counts.tallyOff = await tallyOff(db).finally(() => db.end());
   took.sort((x, y) => x - y);
   const at = (q) => (took.length ? took[Math.min(took.length - 1, Math.floor(q * took.length))] : 0);
   return { pairs, ...counts, refusals, matches: unique.length, submitMs: { p50: at(0.5), p99: at(0.99), max: at(1) } };
 }
 
 function summary(r) {
-  return `pairs ${r.pairs}: lost ${r.lost}, double ${r.double}, wrong ${r.wrong}, stuck ${r.stuck}`;
+  return `pairs ${r.pairs}: lost ${r.lost}, double ${r.double}, wrong ${r.wrong}, stuck ${r.stuck}, tally off ${r.tallyOff.length}`;
 }
 
 async function main() {
@@ -232,4 +255,4 @@ if (require.main === module) {
   });
 }
 
-module.exports = { playPairs, summary };
+module.exports = { playPairs, summary, tallyOff };

@@ -9,12 +9,15 @@
 // Left out: the phone's network and JSON decoding, pictures, and the writes that run while
 // players read (match decisions take row locks on the rows they change, not on the indexes).
 // The bench players have no sessions of their own; the measuring players sign up normally.
+// With several server processes (scripts/backend up --servers N) the reads go through nginx;
+// BENCH_CPUS pins the parts to cores of their own (bench/pin.js).
 const fs = require('fs');
 const path = require('path');
 const autocannon = require('autocannon');
 const { Pool } = require('pg');
 const { settings, run, newPlayer } = require('../test/helpers');
 const { rebuildTally } = require('../cloud/rankings');
+const { pinWorld, pinLoad, serverPids } = require('./pin');
 
 const CONNECTIONS = 50;
 const SECONDS = Number(process.env.BENCH_SECONDS || 5);
@@ -26,8 +29,9 @@ const PREFIX = 'bench_';
 const COUNTRIES = fs.readdirSync(path.join(__dirname, '..', '..', 'assets', 'images', 'countryList', 'flags'))
   .filter((f) => f.endsWith('.png') && !f.includes('@') && f !== 'None.png').map((f) => f.slice(0, -4)).sort();
 
+const worldDir = path.resolve(process.env.WICKORA_WORLD_DIR || path.join(__dirname, '..', '..', '.local', 'world'));
+
 function database() {
-  const worldDir = path.resolve(process.env.WICKORA_WORLD_DIR || path.join(__dirname, '..', '..', '.local', 'world'));
   const password = fs.readFileSync(path.join(worldDir, 'pg-password'), 'utf8').trim();
   return new Pool({ host: '127.0.0.1', port: Number(settings.postgresPort), user: 'wickora', password, database: 'wickora', max: 4 });
 }
@@ -83,7 +87,7 @@ function fire(opts) {
   return new Promise((resolve, reject) => {
     autocannon({ url: `${settings.origin}${opts.path}`, connections: CONNECTIONS, duration: SECONDS, ...opts }, (err, r) => {
       if (err) return reject(err);
-      resolve({ p99: r.latency.p99, rps: r.requests.average, non2xx: r.non2xx, errors: r.errors });
+      resolve({ p50: r.latency.p50, p99: r.latency.p99, rps: r.requests.average, non2xx: r.non2xx, errors: r.errors });
     });
   });
 }
@@ -141,6 +145,8 @@ async function measure(reader, historian) {
 }
 
 async function main() {
+  pinLoad();
+  pinWorld(worldDir);
   const db = database();
   await clearBench(db);
   await seedCountries(db);
@@ -170,11 +176,12 @@ async function main() {
   const large = await measure(reader, historian);
   const largeRank = await run('getMyRank', { board: 'users' }, reader.token);
 
+  console.log(`${serverPids(worldDir).length} server process(es), ${process.env.BENCH_CPUS ? `pinned: ${process.env.BENCH_CPUS}` : 'not pinned'}, load average ${require('os').loadavg().map((x) => x.toFixed(1)).join(' ')}`);
   console.log(`${CONNECTIONS} connections, ${SECONDS} s each; own rank of a player in the middle: ${smallRank.rank} of ${SMALL}, then ${largeRank.rank} of ${LARGE}`);
-  console.log(`request                     p99 ms @${SMALL}  p99 ms @${LARGE}   ratio   req/s @${LARGE}  non-2xx`);
+  console.log(`request                     p99 ms @${SMALL}  p99 ms @${LARGE}   ratio   p50 ms @${LARGE}   req/s @${LARGE}  non-2xx`);
   for (const title of Object.keys(large)) {
     const a = small[title], b = large[title];
-    console.log(`${title.padEnd(26)} ${String(a.p99).padStart(12)} ${String(b.p99).padStart(14)} ${(b.p99 / Math.max(a.p99, 1)).toFixed(2).padStart(7)} ${b.rps.toFixed(0).padStart(13)} ${String(a.non2xx + b.non2xx + a.errors + b.errors).padStart(8)}`);
+    console.log(`${title.padEnd(26)} ${String(a.p99).padStart(12)} ${String(b.p99).padStart(14)} ${(b.p99 / Math.max(a.p99, 1)).toFixed(2).padStart(7)} ${String(b.p50).padStart(13)} ${b.rps.toFixed(0).padStart(13)} ${String(a.non2xx + b.non2xx + a.errors + b.errors).padStart(8)}`);
   }
   console.log('PostgreSQL alone, one query:');
   for (const title of Object.keys(largePlans)) console.log(`  ${title.padEnd(24)} @${SMALL}: ${smallPlans[title]}; @${LARGE}: ${largePlans[title]}`);

@@ -6,17 +6,20 @@
 // 12 countries (every request a real first or deciding submission). Then, on one process,
 // getMyMatches (numberOfRecords 5) of players with 10, 100 and 1,000 matches, all but five
 // finished, so every answer holds the same ten matches' worth and only the history differs.
-// Prints req/s, median and p99 latency, the CPU time the server processes and PostgreSQL spent
-// per request (steadier than req/s on a machine others use too), each function's ratio to the
-// trivial one and each world's ratio to one process.
+// Prints req/s, median and p99 latency, the CPU time the server processes, PostgreSQL and the
+// load generator spent per request (steadier than req/s on a machine others use too), each
+// function's ratio to the trivial one and each world's ratio to one process.
 //   node bench/run.js            (BENCH_SECONDS per measurement, default 10; BENCH_SERVERS, default "1,2,4")
+// BENCH_CPUS pins the parts to cores of their own (bench/pin.js).
 // Leaves out: pushes to devices (the players have none), the questions being played, sign-in,
-// and the client; load generator, nginx, Node and PostgreSQL share this machine's cores.
+// and the client; pinning keeps the parts apart, but other work on the machine is not kept off
+// their cores.
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const autocannon = require('autocannon');
+const { pinWorld, pinLoad, serverPids } = require('./pin');
 
 const CONNECTIONS = 50;
 const SECONDS = Number(process.env.BENCH_SECONDS || 10);
@@ -62,7 +65,7 @@ function stat(pid) {
 
 // CPU ticks so far of the world's server processes and of PostgreSQL (postmaster and backends).
 function cpuTicks() {
-  const servers = fs.readdirSync(world).filter((f) => /^server(-\d+)?\.pid$/.test(f)).map((f) => Number(fs.readFileSync(path.join(world, f), 'utf8')));
+  const servers = serverPids(world);
   const postmaster = Number(fs.readFileSync(path.join(world, 'pg', 'postmaster.pid'), 'utf8').split('\n')[0]);
   let node = 0, pg = 0;
   for (const pid of servers) node += (stat(pid) || { ticks: 0 }).ticks;
@@ -76,14 +79,16 @@ function cpuTicks() {
 
 function fire(title, opts) {
   const before = cpuTicks();
+  const loadBefore = process.cpuUsage();
   return new Promise((resolve, reject) => {
     autocannon({ url: `${settings.origin}${opts.path}`, connections: CONNECTIONS, method: 'POST', ...opts }, (err, r) => {
       if (err) return reject(err);
       const after = cpuTicks();
+      const load = process.cpuUsage(loadBefore);
       const perRequest = (k) => (after[k] - before[k]) / TICKS_PER_MS / Math.max(1, r.requests.total);
       resolve({
         title, rps: r.requests.average, p50: r.latency.p50, p99: r.latency.p99, bad: r.non2xx + r.errors,
-        nodeMs: perRequest('node'), pgMs: perRequest('pg'),
+        nodeMs: perRequest('node'), pgMs: perRequest('pg'), loadMs: (load.user + load.system) / 1000 / Math.max(1, r.requests.total),
       });
     });
   });
@@ -144,11 +149,13 @@ async function measureWorld(players, reader) {
 const row = (cells, widths) => cells.map((c, i) => String(c).padStart(widths[i])).join(' ');
 
 async function main() {
+  pinLoad();
   const byServers = new Map();
   let players, reader, history;
   for (const n of SERVERS) {
     backend('down');
     backend('up', '--servers', String(n));
+    pinWorld(world);
     if (!players) {
       players = await inBatches(PLAYERS, 25, (i) => newPlayer({ countryName: COUNTRIES[i % COUNTRIES.length] }));
       reader = await playerWithHistory(20, players.slice(1, 5));
@@ -168,10 +175,10 @@ async function main() {
   }
   backend('down');
 
-  console.log(`connections: ${CONNECTIONS}, ${SECONDS} s per measurement, ${os.cpus().length} cores`);
-  const w = [30, 8, 8, 8, 8, 9, 9, 9, 6];
-  const cells = (r, n, ratio) => [r.title, n, r.rps.toFixed(0), r.p50, r.p99, r.nodeMs.toFixed(2), r.pgMs.toFixed(2), ratio, r.bad];
-  console.log(row(['function', 'servers', 'req/s', 'p50 ms', 'p99 ms', 'node ms', 'pg ms', '/trivial', 'bad'], w));
+  console.log(`connections: ${CONNECTIONS}, ${SECONDS} s per measurement, ${os.cpus().length} cores, ${process.env.BENCH_CPUS ? `pinned: ${process.env.BENCH_CPUS}` : 'not pinned'}, load average at the end ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}`);
+  const w = [30, 8, 8, 8, 8, 9, 9, 9, 9, 6];
+  const cells = (r, n, ratio) => [r.title, n, r.rps.toFixed(0), r.p50, r.p99, r.nodeMs.toFixed(2), r.pgMs.toFixed(2), r.loadMs.toFixed(2), ratio, r.bad];
+  console.log(row(['function', 'servers', 'req/s', 'p50 ms', 'p99 ms', 'node ms', 'pg ms', 'load ms', '/trivial', 'bad'], w));
   for (const [n, results] of byServers) {
     for (const r of results) console.log(row(cells(r, n, (r.rps / results[0].rps).toFixed(2)), w));
   }

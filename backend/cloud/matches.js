@@ -1,15 +1,17 @@
 'use strict';
 // Matchmaking, challenges, scores and the decision of a match.
 const v = require('./validate');
-const { MATCH_COLUMNS, MATCH_FROM, matchSelectList, matchRecord } = require('./records');
+const { MATCH_COLUMNS, MATCH_FROM, matchSelectList, matchJsonSql, matchRecord, expandMatchData } = require('./records');
 const { BoundedMap } = require('../lib/boundedMap');
 const { pickFive, forStorage } = require('./questions');
 const { pickAgent, agentScore, QUESTIONS, POINTS, MAX_BONUS } = require('./agents');
 const { notify, label } = require('./push');
 const rankings = require('./rankings');
 
-const SELECT = `SELECT ${matchSelectList()} FROM ${MATCH_FROM}`;
+// Match rows without their questions, which come from the per-process cache (questionsOf).
+const SELECT = `SELECT ${matchSelectList(MATCH_COLUMNS.filter((c) => c !== 'matchData'))} FROM ${MATCH_FROM}`;
 const MAX_RUNNING = 100;
+const MAX_LISTED = 100; // finished matches one call may ask for
 const MAX_MULTIPLIER = 5;
 const SCORE_RE = /^\d{1,6}(\.\d{1,6})?$/;
 // A searching player waits this long for an opponent, then asks for the match back. A wait
@@ -24,7 +26,7 @@ const LOAD_MATCH = `${SELECT} WHERE m."objectId" = $1`;
 
 async function loadMatch(ctx, id) {
   const { rows } = await ctx.db.query({ name: 'load-match', text: LOAD_MATCH, values: [id] });
-  return rows.length ? matchRecord(ctx, rows[0]) : null;
+  return rows.length ? (await withQuestions(ctx, rows))[0] : null;
 }
 
 // A player's newest matches in one state, from either seat: each seat's index
@@ -36,23 +38,47 @@ const newest = (state, limit, extra = '') => `(SELECT "objectId", "updatedAt" FR
     UNION ALL
     (SELECT "objectId", "updatedAt" FROM "Match" WHERE "player2" = $1 AND "isCurrent" = '${state}'
       ORDER BY "updatedAt" DESC LIMIT ${limit})) seats ORDER BY "updatedAt" DESC LIMIT ${limit})`;
-const MY_MATCHES = `WITH listed AS (${newest('true', MAX_RUNNING, 'AND "player2" IS NOT NULL')} UNION ALL ${newest('false', '$2')})
-  SELECT ${matchSelectList(MATCH_COLUMNS.filter((c) => c !== 'matchData'))} FROM listed JOIN ${MATCH_FROM} ON m."objectId" = listed."objectId"
+const LISTED = `WITH listed AS (${newest('true', MAX_RUNNING, 'AND "player2" IS NOT NULL')} UNION ALL ${newest('false', '$2')})`;
+const MY_MATCHES = `${LISTED}
+  ${SELECT} JOIN listed ON m."objectId" = listed."objectId" ORDER BY m."updatedAt" DESC`;
+// The list as JSON text made by PostgreSQL: one short text a match instead of some forty columns.
+const MY_MATCHES_JSON = `${LISTED}
+  SELECT m."objectId" AS "m_objectId", ${matchJsonSql()} AS "json" FROM listed JOIN ${MATCH_FROM} ON m."objectId" = listed."objectId"
   ORDER BY m."updatedAt" DESC`;
 const MATCH_DATA = 'SELECT "objectId", "matchData" FROM "Match" WHERE "objectId" = ANY($1)';
-// A match's questions never change after it is made, so each process keeps the latest ones
-// it has read (about 3 kB each) and the list reads only the others.
+// A match's questions never change after it is made, so each process keeps the latest ones it
+// has read ({data, json}: the expanded questions, about 3 kB, and their JSON text) and reads
+// only the others.
 const MATCH_DATA_KEPT = 5000;
+
+async function questionsOf(ctx, rows) {
+  const unknown = rows.map((r) => r.m_objectId).filter((id) => ctx.matchData.get(id) === undefined);
+  if (unknown.length) {
+    const { rows: found } = await ctx.db.query({ name: 'match-data', text: MATCH_DATA, values: [unknown] });
+    for (const f of found) {
+      const data = expandMatchData(ctx, f.matchData || {});
+      ctx.matchData.set(f.objectId, { data, json: JSON.stringify(data) });
+    }
+  }
+  return rows.map((r) => ctx.matchData.get(r.m_objectId) || { data: {}, json: '{}' });
+}
+
+async function withQuestions(ctx, rows) {
+  const questions = await questionsOf(ctx, rows);
+  return rows.map((r, i) => ({ ...matchRecord(ctx, r), matchData: questions[i].data }));
+}
 
 // Running matches that have both players (at most MAX_RUNNING), then the newest finished.
 async function myMatches(ctx, me, finishedLimit) {
   const { rows } = await ctx.db.query({ name: 'my-matches', text: MY_MATCHES, values: [me, finishedLimit] });
-  const unknown = rows.map((r) => r.m_objectId).filter((id) => ctx.matchData.get(id) === undefined);
-  if (unknown.length) {
-    const { rows: found } = await ctx.db.query({ name: 'match-data', text: MATCH_DATA, values: [unknown] });
-    for (const f of found) ctx.matchData.set(f.objectId, f.matchData || {});
-  }
-  return rows.map((r) => matchRecord(ctx, { ...r, m_matchData: ctx.matchData.get(r.m_objectId) }));
+  return withQuestions(ctx, rows);
+}
+
+// The same list as the JSON text of a function's reply, {"result": [...]}.
+async function myMatchesReply(ctx, me, finishedLimit) {
+  const { rows } = await ctx.db.query({ name: 'my-matches-json', text: MY_MATCHES_JSON, values: [me, finishedLimit] });
+  const questions = await questionsOf(ctx, rows);
+  return `{"result":[${rows.map((r, i) => `${r.json},"matchData":${questions[i].json}}`).join(',')}]}`;
 }
 
 function keyOf(row, me) {
@@ -124,7 +150,7 @@ async function submitScore(ctx, user, matchId, score) {
     case 'taken': throw v.refuse(Parse, 'Your score for this match has already been recorded.');
     case 'over': throw v.refuse(Parse, 'This match is already over.');
     case 'repeat': return { ...seat, events: [] };
-    case 'decided': await rankings.foldCountryTotals(ctx, matchId); return { ...seat, events: ['MatchCompleted'] };
+    case 'decided': await rankings.foldQueuedTotals(ctx, matchId); return { ...seat, events: ['MatchCompleted'] };
     default: return { ...seat, events: ['MatchScore'] };
   }
 }
@@ -285,9 +311,9 @@ function register(ctx) {
 
   Parse.Cloud.define('getMyMatches', async (request) => {
     const me = v.signedIn(Parse, request, 'see your matches');
-    const n = v.count(Parse, v.params(request).numberOfRecords, 'number of records', 10, 1, 100);
+    const n = v.count(Parse, v.params(request).numberOfRecords, 'number of records', 10, 1, MAX_LISTED);
     return myMatches(ctx, me, n);
   });
 }
 
-module.exports = { MY_MATCHES, register, loadMatch, myMatches, scoreCeiling, parseScore, SEARCH_SECONDS, WAIT_MARGIN_SECONDS };
+module.exports = { MY_MATCHES, MAX_LISTED, register, loadMatch, myMatches, myMatchesReply, scoreCeiling, parseScore, SEARCH_SECONDS, WAIT_MARGIN_SECONDS };

@@ -1,12 +1,11 @@
 'use strict';
-// Totals behind the rankings. A decided match adds to each player's score and record and to
-// the player board's tally inside its deciding statement (wickora_submit_score,
-// lib/matchSql.js), and queues its amounts for the countries; the queue is folded into
-// CountryRank right after, by one fold at a time, so the many matches of a country never wait
-// on that country's row. Agents are left out of every ranking.
+// Totals behind the rankings. A decided match adds to each player's score and record inside
+// its deciding statement (wickora_submit_score, lib/matchSql.js), and queues its amounts for
+// the countries and for the player board's tally; the queues are folded into CountryRank and
+// ScoreTally right after, by one fold at a time, so the many matches of a country, or of
+// players with similar totals, never wait on one row. Agents are left out of every ranking.
 const v = require('./validate');
 
-const FOLD_ATTEMPTS = 50;
 const SWEEP_MS = 1000;
 
 // The player board's tally: how many ranked players have a total in each whole point (level 0)
@@ -43,8 +42,10 @@ async function rebuildTally(pool) {
   const client = await pool.connect();
   await client.query('BEGIN');
   try {
-    // Decisions wait meanwhile, so none is counted twice or lost.
-    await client.query('LOCK TABLE "ScoreTally" IN EXCLUSIVE MODE');
+    // Decisions and folds wait meanwhile, so none is counted twice or lost: what is queued is
+    // in the players' totals already.
+    await client.query('LOCK TABLE "ScoreTally", "ScoreTallyDelta" IN EXCLUSIVE MODE');
+    await client.query('DELETE FROM "ScoreTallyDelta"');
     await client.query('DELETE FROM "ScoreTally"');
     await client.query(
       `INSERT INTO "ScoreTally" ("level", "bucket", "players")
@@ -60,47 +61,43 @@ async function rebuildTally(pool) {
   }
 }
 
-const pause = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
-
 async function fold(ctx, matchId) {
-  const { rows } = await ctx.db.query({ name: 'fold-country-totals', text: 'SELECT wickora_fold_country_totals($1) AS n', values: [matchId] });
+  const { rows } = await ctx.db.query({ name: 'fold-totals', text: 'SELECT wickora_fold_totals($1) AS n', values: [matchId] });
   return rows[0].n;
 }
 
-// Returns once the match's amounts are in the country totals (its own fold or another's), so
-// a player who looks right after the answer sees them.
-async function foldCountryTotals(ctx, matchId) {
+// Returns once the match's amounts are in the country totals and the tally (its own fold or
+// another's), so a player who looks right after the answer sees them.
+async function foldQueuedTotals(ctx, matchId) {
   try {
-    for (let i = 0; i < FOLD_ATTEMPTS; i++) {
-      if (await fold(ctx, matchId) >= 0) return;
-      await pause(1 + Math.random() * 3); // another fold runs; it takes about a millisecond
-    }
-    ctx.log.warn(`country totals: match ${matchId} still queued after ${FOLD_ATTEMPTS} tries; the sweep adds it`);
+    await fold(ctx, matchId);
   } catch (e) {
     // The amounts stay queued; the next fold or the sweep adds them.
-    ctx.log.warn(`country totals: fold failed (${e.message}); the sweep adds them later`);
+    ctx.log.warn(`queued totals: fold of match ${matchId} failed (${e.message}); the sweep adds them later`);
   }
 }
 
 // Picks up what a process that stopped between a decision and its fold left queued.
-function sweepCountryTotals(ctx) {
+function sweepQueuedTotals(ctx) {
   const timer = setInterval(() => {
-    fold(ctx, null).catch((e) => ctx.log.warn(`country totals: sweep failed (${e.message})`));
+    fold(ctx, null).catch((e) => ctx.log.warn(`queued totals: sweep failed (${e.message})`));
   }, SWEEP_MS);
   timer.unref();
   return () => clearInterval(timer);
 }
 
 // 1 + the number ranked above (equal totals share a rank): the bands above, the whole points
-// above within the own band, and the players within the own point (an index range scan).
+// above within the own band, and the players within the own point (an index range scan). The
+// tally is read with its queue, in one statement, so a decision not yet folded counts.
 async function playerRank(db, me) {
   const { rows } = await db.query('SELECT "cumulativeScore", "isAgent" FROM "_User" WHERE "objectId" = $1', [me]);
   if (!rows.length || rows[0].isAgent) return null;
   const total = Number(rows[0].cumulativeScore) || 0;
   const point = Math.floor(total), band = Math.floor(total / BAND);
   const { rows: [above] } = await db.query(
-    `SELECT (SELECT COALESCE(sum("players"), 0) FROM "ScoreTally" WHERE "level" = 1 AND "bucket" > $2)
-          + (SELECT COALESCE(sum("players"), 0) FROM "ScoreTally" WHERE "level" = 0 AND "bucket" > $3 AND "bucket" < $4)
+    `WITH tally AS (SELECT "level", "bucket", "players" FROM "ScoreTally" UNION ALL SELECT "level", "bucket", "players" FROM "ScoreTallyDelta")
+     SELECT (SELECT COALESCE(sum("players"), 0) FROM tally WHERE "level" = 1 AND "bucket" > $2)
+          + (SELECT COALESCE(sum("players"), 0) FROM tally WHERE "level" = 0 AND "bucket" > $3 AND "bucket" < $4)
           + (SELECT count(*) FROM "_User" WHERE "isAgent" IS NOT TRUE AND "cumulativeScore" > $1 AND "cumulativeScore" < $3 + 1)
           AS n`, [total, band, point, (band + 1) * BAND]);
   return Number(above.n) + 1;
@@ -136,4 +133,4 @@ function register(ctx) {
   });
 }
 
-module.exports = { register, rebuildTally, foldCountryTotals, sweepCountryTotals, BAND };
+module.exports = { register, rebuildTally, foldQueuedTotals, sweepQueuedTotals, BAND };

@@ -81,6 +81,44 @@ function matchRecord(ctx, row) {
   return out;
 }
 
+// The same match record as matchRecord() but made by PostgreSQL as JSON text, without
+// matchData and without its closing brace, so the list's reply needs no row parsing in Node.
+// Keys and their conditions follow matchRecord() and publicUser(); a test holds them equal.
+const ISO_SQL = (col) => `to_char(${col} AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"')`;
+const jsonOf = (expr) => `COALESCE(to_json(${expr})::text, 'null')`;
+const field = (key, expr) => `',"${key}":' || ${jsonOf(expr)}`;
+const fieldIf = (key, expr, cond) => `CASE WHEN ${cond} THEN ',"${key}":' || ${jsonOf(expr)} ELSE '' END`;
+
+function publicUserSql(p) {
+  const cols = PUBLIC_USER_COLUMNS.map((c) => {
+    const col = `${p}."${c}"`;
+    if (c === 'isAgent') return field(c, `COALESCE(${col}, false)`);
+    if (c === 'createdAt' || c === 'updatedAt') return fieldIf(c, ISO_SQL(col), `${col} IS NOT NULL`);
+    return fieldIf(c, col, `${col} IS NOT NULL`);
+  });
+  return `'{"__type":"Object","className":"_User"' || ${cols.join(' || ')} || '}'`;
+}
+
+function matchJsonSql() {
+  const parts = [
+    `'{"__type":"Object","className":"Match"'`,
+    field('objectId', 'm."objectId"'),
+    field('createdAt', ISO_SQL('m."createdAt"')),
+    field('updatedAt', ISO_SQL('m."updatedAt"')),
+    field('isWaiting', 'm."isWaiting" IS TRUE'),
+    field('isCurrent', `COALESCE(NULLIF(m."isCurrent", ''), 'true')`),
+    field('matchCategory', 'm."matchCategory"'),
+    fieldIf('turn', 'm."turn"', `m."turn" <> ''`),
+    field('gameLock', 'COALESCE(m."gameLock", 0)'),
+    `CASE WHEN p1."objectId" <> '' THEN ',"player1":' || ${publicUserSql('p1')} ELSE '' END`,
+    `CASE WHEN p2."objectId" <> '' THEN ',"player2":' || ${publicUserSql('p2')} ELSE '' END`,
+    fieldIf('player1Score', 'm."player1Score"', 'm."player1Score" IS NOT NULL'),
+    fieldIf('player2Score', 'm."player2Score"', 'm."player2Score" IS NOT NULL'),
+    fieldIf('gameStatus', 'm."gameStatus"', `m."gameStatus" <> ''`),
+  ];
+  return parts.join(' || ');
+}
+
 module.exports = {
-  PUBLIC_USER_COLUMNS, MATCH_COLUMNS, MATCH_FROM, matchSelectList, matchRecord, publicUser, questionRecord, expandMatchData, fileUrl,
+  PUBLIC_USER_COLUMNS, MATCH_COLUMNS, MATCH_FROM, matchSelectList, matchJsonSql, matchRecord, publicUser, questionRecord, expandMatchData, fileUrl,
 };

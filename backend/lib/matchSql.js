@@ -1,18 +1,26 @@
 'use strict';
 // Server-side parts of the match rules: the deciding submission as one statement, and the
-// country totals, which deciding submissions add to through a queue of per-match amounts so
-// no decision waits on a country's row; one fold at a time moves the queue into CountryRank.
+// totals most decisions share (a country's row, the player board's tally rows of the common
+// totals), which deciding submissions add to through queues of per-match amounts so no
+// decision waits on another's row; one fold at a time moves the queues into CountryRank and
+// ScoreTally.
 const { BAND } = require('../cloud/rankings');
 
-const FOLD_LOCK = 72541803; // advisory lock key: one fold of the country queue at a time
+const FOLD_LOCK = 72541803; // advisory lock key: one fold of the queues at a time
+// A fold waits this long for the one before it; the sweep adds what is left.
+const FOLD_WAIT_MS = 5000;
 
 const SQL = [
   `CREATE TABLE IF NOT EXISTS "CountryScoreDelta" (
      "id" bigserial PRIMARY KEY, "matchId" text NOT NULL, "countryName" text NOT NULL, "score" double precision NOT NULL)`,
   'CREATE INDEX IF NOT EXISTS "CountryScoreDelta_matchId_idx" ON "CountryScoreDelta" ("matchId")',
+  `CREATE TABLE IF NOT EXISTS "ScoreTallyDelta" (
+     "id" bigserial PRIMARY KEY, "matchId" text NOT NULL, "level" smallint NOT NULL, "bucket" bigint NOT NULL, "players" integer NOT NULL)`,
+  'CREATE INDEX IF NOT EXISTS "ScoreTallyDelta_matchId_idx" ON "ScoreTallyDelta" ("matchId")',
 
   // Stores the score of player p_me under the match's row lock and, when both are in, decides
-  // the match and adds to both players' totals, the player board's tally and the country queue.
+  // the match, adds to both players' totals and queues the amounts of the countries and of the
+  // player board's tally.
   // Answers the outcome: gone, stranger (not a player), alone (nobody joined), repeat, taken,
   // over, agent (the opponent is an agent without a score: ask again with p_agent_score),
   // scored or decided (with the verdict); with the caller's seat and the opponent's id.
@@ -62,7 +70,7 @@ const SQL = [
       WHERE "objectId" = p_match;
      IF st IS NULL THEN RETURN QUERY SELECT 'scored'::text, NULL::text, seat_key, other_id; RETURN; END IF;
      -- Agents are left out of every ranking. Rows are taken in one order: the match (above),
-     -- the players by id, then the player board's tally by (level, bucket).
+     -- then the players by id.
      WITH sides AS (
        SELECT u."objectId", COALESCE(u."cumulativeScore", 0) AS before, btrim(COALESCE(u."countryName", '')) AS country, x.score,
               CASE WHEN st = 'tie' THEN 0 WHEN st = x.side THEN 1 ELSE 0 END AS wins,
@@ -91,21 +99,32 @@ const SQL = [
        SELECT 0::smallint AS lvl, floor(t)::bigint AS bkt, d FROM moves
        UNION ALL
        SELECT 1::smallint, floor(t / ${BAND})::bigint, d FROM moves)
-     INSERT INTO "ScoreTally" ("level", "bucket", "players")
-       SELECT lvl, bkt, sum(d)::int FROM keyed GROUP BY lvl, bkt HAVING sum(d) <> 0 ORDER BY 1, 2
-     ON CONFLICT ("level", "bucket") DO UPDATE SET "players" = "ScoreTally"."players" + EXCLUDED."players";
+     INSERT INTO "ScoreTallyDelta" ("matchId", "level", "bucket", "players")
+       SELECT p_match, lvl, bkt, sum(d)::int FROM keyed GROUP BY lvl, bkt HAVING sum(d) <> 0;
      RETURN QUERY SELECT 'decided'::text, st, seat_key, other_id;
    END
    $fn$`,
 
-  // Moves every queued amount into CountryRank in one statement. Given a match, answers 0 at
-  // once when that match's amounts are in already. Answers how many countries changed, or -1
-  // when another fold runs (the caller asks again in a moment).
-  `CREATE OR REPLACE FUNCTION wickora_fold_country_totals(p_match text) RETURNS integer LANGUAGE plpgsql AS $fn$
-   DECLARE n integer;
+  `CREATE OR REPLACE FUNCTION wickora_folded(p_match text) RETURNS boolean LANGUAGE sql STABLE AS $fn$
+     SELECT NOT EXISTS (SELECT 1 FROM "CountryScoreDelta" WHERE "matchId" = p_match)
+        AND NOT EXISTS (SELECT 1 FROM "ScoreTallyDelta" WHERE "matchId" = p_match)
+   $fn$`,
+
+  // Moves every queued amount into CountryRank and ScoreTally, in one transaction, one fold at
+  // a time. Given a match, waits for a fold running meanwhile, which mostly takes that match's
+  // amounts along, and answers 0 when they are in already. Without a match (the sweep), answers
+  // -1 when another fold runs. Else answers how many rows changed.
+  `CREATE OR REPLACE FUNCTION wickora_fold_totals(p_match text) RETURNS integer LANGUAGE plpgsql AS $fn$
+   DECLARE n integer; t integer;
    BEGIN
-     IF p_match IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "CountryScoreDelta" WHERE "matchId" = p_match) THEN RETURN 0; END IF;
-     IF NOT pg_try_advisory_xact_lock(${FOLD_LOCK}) THEN RETURN -1; END IF;
+     IF p_match IS NULL THEN
+       IF NOT pg_try_advisory_xact_lock(${FOLD_LOCK}) THEN RETURN -1; END IF;
+     ELSE
+       IF wickora_folded(p_match) THEN RETURN 0; END IF;
+       PERFORM set_config('lock_timeout', '${FOLD_WAIT_MS}ms', true);
+       PERFORM pg_advisory_xact_lock(${FOLD_LOCK});
+       IF wickora_folded(p_match) THEN RETURN 0; END IF;
+     END IF;
      -- The fold need not wait for its commit to reach the disk while it holds the lock: lost
      -- in a crash, it is lost whole, and the amounts it took are queued still.
      PERFORM set_config('synchronous_commit', 'off', true);
@@ -117,9 +136,14 @@ const SQL = [
      ON CONFLICT ("countryName") DO UPDATE
        SET "cumulativeScore" = COALESCE("CountryRank"."cumulativeScore", 0) + EXCLUDED."cumulativeScore", "updatedAt" = now();
      GET DIAGNOSTICS n = ROW_COUNT;
-     RETURN n;
+     WITH taken AS (DELETE FROM "ScoreTallyDelta" RETURNING "level", "bucket", "players"),
+          sums AS (SELECT "level", "bucket", sum("players")::int AS players FROM taken GROUP BY 1, 2 HAVING sum("players") <> 0)
+     INSERT INTO "ScoreTally" ("level", "bucket", "players") SELECT * FROM sums ORDER BY 1, 2
+     ON CONFLICT ("level", "bucket") DO UPDATE SET "players" = "ScoreTally"."players" + EXCLUDED."players";
+     GET DIAGNOSTICS t = ROW_COUNT;
+     RETURN n + t;
    END
    $fn$`,
 ];
 
-module.exports = { SQL };
+module.exports = { SQL, FOLD_LOCK };

@@ -6,7 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { playPairs, summary } = require('../bench/load');
 
-const clean = (pairs) => `pairs ${pairs}: lost 0, double 0, wrong 0, stuck 0`;
+const clean = (pairs) => `pairs ${pairs}: lost 0, double 0, wrong 0, stuck 0, tally off 0`;
 
 test('200 concurrent random matches across many countries lose and double nothing', async () => {
   const r = await playPairs({ pairs: 200 });

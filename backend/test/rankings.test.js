@@ -1,7 +1,9 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { rest, run, newPlayer, backend } = require('./helpers');
+const { rest, run, newPlayer, backend, database } = require('./helpers');
+const { tallyOff } = require('../bench/load');
+const { FOLD_LOCK } = require('../lib/matchSql');
 
 async function decided(scoreA, scoreB, countries = ['Chad', 'Peru']) {
   const a = await newPlayer({ countryName: countries[0] });
@@ -73,4 +75,50 @@ test('a player without a ranked country has no country rank; the board is checke
   assert.ok((await run('getMyRank', { board: 'users' }, none.token)).rank >= 1);
   await assert.rejects(run('getMyRank', { board: 'Match' }, none.token), (e) => e.code === 141);
   await assert.rejects(run('getMyRank', { board: 'users' }), (e) => e.code === 141);
+});
+
+test('decisions at the same moment, most in the same tally rows, keep the tally equal to the totals', async () => {
+  const db = database();
+  try {
+    // Fresh players all start at 0, so every decision moves players into the same few rows.
+    await Promise.all(Array.from({ length: 30 }, (_, i) => decided(20 + (i % 7), 30 - (i % 5), ['Chad', 'Peru'])));
+    for (let i = 0; i < 40; i++) {
+      const { rows } = await db.query('SELECT count(*)::int AS n FROM "ScoreTallyDelta"');
+      if (rows[0].n === 0) break;
+      await new Promise((resolve) => { setTimeout(resolve, 50); });
+    }
+    assert.deepEqual(await tallyOff(db), []);
+    const { rows } = await db.query('SELECT count(*)::int AS n FROM "ScoreTallyDelta"');
+    assert.equal(rows[0].n, 0, 'every answer came after its amounts were folded');
+  } finally {
+    await db.end();
+  }
+});
+
+test('an own rank counts a decision whose tally amounts are still queued, and the fold adds them once', async () => {
+  const db = database();
+  const holder = await db.connect();
+  const band = 1e9; // above every real total
+  try {
+    const me = await newPlayer();
+    const before = (await run('getMyRank', { board: 'users' }, me.token)).rank;
+    // Holding the fold's lock keeps the amounts queued, as between a decision and its fold.
+    await holder.query('SELECT pg_advisory_lock($1)', [FOLD_LOCK]);
+    await db.query(`INSERT INTO "ScoreTallyDelta" ("matchId", "level", "bucket", "players") VALUES ('queued-test', 1, $1, 1)`, [band]);
+    assert.equal((await run('getMyRank', { board: 'users' }, me.token)).rank, before + 1, 'queued, not yet folded');
+    await holder.query('SELECT pg_advisory_unlock($1)', [FOLD_LOCK]);
+    let folded = [];
+    for (let i = 0; i < 60 && !folded.length; i++) {
+      await new Promise((resolve) => { setTimeout(resolve, 100); });
+      ({ rows: folded } = await db.query('SELECT "players" FROM "ScoreTally" WHERE "level" = 1 AND "bucket" = $1', [band]));
+    }
+    assert.deepEqual(folded, [{ players: 1 }], 'the sweep folded it, once');
+    assert.equal((await run('getMyRank', { board: 'users' }, me.token)).rank, before + 1);
+  } finally {
+    await holder.query('SELECT pg_advisory_unlock_all()').catch(() => {});
+    holder.release();
+    await db.query('DELETE FROM "ScoreTallyDelta" WHERE "matchId" = \'queued-test\'');
+    await db.query('DELETE FROM "ScoreTally" WHERE "level" = 1 AND "bucket" = $1', [band]);
+    await db.end();
+  }
 });

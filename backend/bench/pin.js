@@ -1,0 +1,64 @@
+'use strict';
+// Pins the parts of a benchmark to cores of their own with taskset, so the load generator,
+// nginx, PostgreSQL and each Parse Server process do not take each other's cores. BENCH_CPUS
+// names the cores, e.g. on 15 cores:
+//   BENCH_CPUS="load=0-1 nginx=2-3 pg=4-9 servers=10,11,12,13"
+// Server process i gets the i-th core of its list. Without BENCH_CPUS nothing is pinned.
+const fs = require('fs');
+const path = require('path');
+const { execFileSync } = require('child_process');
+
+const CPUS = Object.fromEntries((process.env.BENCH_CPUS || '').split(/\s+/).filter(Boolean).map((part) => {
+  const [k, v] = part.split('=');
+  if (!['load', 'nginx', 'pg', 'servers'].includes(k) || !/^[\d,-]+$/.test(v || '')) throw new Error(`BENCH_CPUS: cannot read "${part}"`);
+  return [k, v];
+}));
+
+function parentOf(pid) {
+  try {
+    const f = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return Number(f.slice(f.lastIndexOf(')') + 2).split(' ')[1]);
+  } catch {
+    return null;
+  }
+}
+
+function childrenOf(pid) {
+  return fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d) && parentOf(d) === pid).map(Number);
+}
+
+function pinTo(cpus, pids) {
+  for (const pid of pids) execFileSync('taskset', ['-a', '-p', '-c', cpus, String(pid)], { stdio: 'ignore' });
+}
+
+// The world's server processes, in the order of their numbers.
+function serverPids(world) {
+  return fs.readdirSync(world).filter((f) => /^server(-\d+)?\.pid$/.test(f))
+    .sort((a, b) => a.localeCompare(b, 'en', { numeric: true }))
+    .map((f) => Number(fs.readFileSync(path.join(world, f), 'utf8')));
+}
+
+// Each server process to one core, nginx's master and workers, PostgreSQL's postmaster and its
+// backends (backends forked later inherit the postmaster's cores).
+function pinWorld(world) {
+  if (CPUS.servers) {
+    const cores = CPUS.servers.split(',');
+    serverPids(world).forEach((pid, i) => pinTo(cores[i % cores.length], [pid]));
+  }
+  const nginxPid = path.join(world, 'nginx.pid');
+  if (CPUS.nginx && fs.existsSync(nginxPid)) {
+    const master = Number(fs.readFileSync(nginxPid, 'utf8'));
+    pinTo(CPUS.nginx, [master, ...childrenOf(master)]);
+  }
+  if (CPUS.pg) {
+    const postmaster = Number(fs.readFileSync(path.join(world, 'pg', 'postmaster.pid'), 'utf8').split('\n')[0]);
+    pinTo(CPUS.pg, [postmaster, ...childrenOf(postmaster)]);
+  }
+}
+
+// The load generator: this process.
+function pinLoad() {
+  if (CPUS.load) pinTo(CPUS.load, [process.pid]);
+}
+
+module.exports = { CPUS, pinTo, pinWorld, pinLoad, serverPids };
