@@ -30,7 +30,7 @@ void Spinner::play(double x, double y) {
     sprite_ = nullptr;
     if (sheet_) {
         tessel::SpriteSequence rotating{.name = "rotating", .frames = rotatingFrames(*sheet_), .timeMs = kTurnMs, .loopCount = 0};
-        sprite_ = &add<tessel::Sprite>(app_.engine.runtime().clock(), sheet_, std::vector{rotating});
+        sprite_ = &add<tessel::Sprite>(app_.engine.runtime().appClock(), sheet_, std::vector{rotating});
         sprite_->setScale(scale_, scale_);
         sprite_->setPosition(x, y);
         sprite_->play();

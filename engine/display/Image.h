@@ -67,7 +67,8 @@ struct SpriteSequence {
     int loopCount = 0;        // 0: loop without end
 };
 
-// An animated frame of a sheet. The frame shown is computed from the clock while playing.
+// An animated frame of a sheet. The frame shown is computed from the clock while playing; on the
+// runtime's appClock() it stands still while the app is suspended.
 class Sprite : public DisplayObject {
 public:
     Sprite(const Clock& clock, std::shared_ptr<const ImageSheet> sheet, std::vector<SpriteSequence> sequences);

@@ -111,6 +111,24 @@ TEST_F(Tree, ASpritePlaysItsSequenceOnTheClock) {
     EXPECT_THROW(s.setSequence("nope"), std::invalid_argument);
 }
 
+TEST_F(Tree, ASpriteOnAppTimeHoldsItsFrameWhileTheAppIsSuspended) {
+    auto sheet = std::make_shared<ImageSheet>();
+    for (int i = 0; i < 4; ++i) sheet->frames.push_back({std::to_string(i + 1), i * 10.0, 0, 10, 10});
+    SpriteSequence seq{"spin", {1, 2, 3, 4}, 400, 0};
+    auto& s = stage.root().add<Sprite>(runtime.appClock(), sheet, std::vector<SpriteSequence>{seq});
+    s.play();
+    advance(150);
+    EXPECT_EQ(s.frame(), 2);
+    runtime.suspend();
+    EXPECT_FALSE(stage.isAnimating());  // nothing to redraw in the background
+    advance(5000);
+    EXPECT_EQ(s.frame(), 2);
+    runtime.resume();
+    EXPECT_TRUE(stage.isAnimating());
+    advance(100);
+    EXPECT_EQ(s.frame(), 3);
+}
+
 TEST_F(Tree, ASheetLoadsFromItsDataFileAndABadFileSaysWhy) {
     auto dir = std::filesystem::temp_directory_path() / "tessel-sheet-test";
     std::filesystem::create_directories(dir);

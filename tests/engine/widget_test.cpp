@@ -279,6 +279,22 @@ TEST_F(Table, ARemovedTableIgnoresItsPendingPress) {
     EXPECT_TRUE(touches.empty());
 }
 
+TEST_F(Table, AnEasedScrollStandsStillWhileTheAppIsSuspended) {
+    build(100);
+    table->scrollToIndex(10, 400);
+    advance(100);
+    const double before = table->contentOffset();
+    EXPECT_LT(before, 0);
+    runtime.suspend();
+    advance(5000);
+    runtime.resume();
+    advance(16);
+    EXPECT_GT(table->contentOffset(), -400);  // still on its way, not at once at the end
+    EXPECT_TRUE(table->isScrolling());
+    advance(400);
+    EXPECT_DOUBLE_EQ(table->contentOffset(), -400);
+}
+
 TEST_F(Widgets, AScrollViewScrollsItsContentAlongItsFreeAxisOnly) {
     ScrollViewOptions o;
     o.width = 320;
