@@ -131,12 +131,12 @@ void SignIn::send() {
     allowSending_ = false;
     app_.activityIndicator.play({.enableText = true, .text = "Signing in"});
     app_.parse.loginUser(Json{{"username", trimString(user)}, {"password", trimString(pass)}},
-                         [this, alive = std::weak_ptr<int>(alive_)](const Json& record) {
-                             if (alive.expired()) return;  // the player has left the screen
+                         [this](const Json& record) {
                              app_.activityIndicator.stop();
                              allowSending_ = true;
                              handOver_->complete(record);
-                         });
+                         },
+                         &life_);
 }
 
 void SignIn::showFields(bool on) {
