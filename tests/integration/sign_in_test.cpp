@@ -9,13 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <random>
 #include <regex>
 
-#include "live_app.h"
 #include "utilities/countryList.h"
 #include "utilities/records.h"
+#include "world_fixture.h"
 
 namespace wickora::test {
 namespace {
@@ -128,19 +126,8 @@ struct Device {
     std::unique_ptr<App> app;
 };
 
-class SignInFlow : public ::testing::Test {
+class SignInFlow : public WorldTest {
 protected:
-    void SetUp() override {
-        std::string why;
-        auto s = worldSettings(why);
-        if (!s) GTEST_SKIP() << "no settings file: " << why;
-        settings = *s;
-        suffix = std::to_string(std::mt19937_64(std::random_device{}())() % 1000000000ULL);
-        Device probe(settings, "iPhone", "probe");
-        tessel::HttpRequest health;
-        health.url = settings.backendEndpoint + "health";
-        if (probe.fetch(health).status != 200) GTEST_SKIP() << "the backend world is not running (scripts/backend up)";
-    }
     // An e-mail account made the way the sign-up form makes one.
     void makeAccount(Device& d, const std::string& user, const std::string& password) {
         const Json r = d.send([&](ParseCallback cb) {
@@ -162,9 +149,6 @@ protected:
         ASSERT_TRUE(d.run("tap id=signin"));
         ASSERT_NO_FATAL_FAILURE(d.finishSignIn("MenuScene"));
     }
-
-    Settings settings;
-    std::string suffix;
 };
 
 TEST_F(SignInFlow, PasswordSignInThroughTheScreensBindsThisDevice) {
