@@ -1,7 +1,8 @@
 // Signing in against the local backend world through the screens, as a person would: with a
 // password, through Facebook and Twitter (each creating the player with the chosen country, a
 // second sign-in finding the same player; also from a guest's practice prompt), after a real
-// password reset by mail, and a second device taking the pushes over. Each device is a headless app on its own virtual clock.
+// password reset by mail, and a second device taking the pushes over. Each device is a headless
+// app on its own virtual clock.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
