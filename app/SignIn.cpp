@@ -67,7 +67,7 @@ void SignIn::create(const tessel::SceneEvent&) {
                                                                   .height = 28, .onRelease = release});
     const double buttonY = secondY + kFrameHeight + 28;
     button.setPosition(app_._w, buttonY);
-    auto& link = view().add<tessel::Text>("Forgot Password", tessel::TextStyle{.font = app_.FONT1, .fontSize = 14});
+    auto& link = view().add<tessel::Text>(app_.engine.textMeasurer(), "Forgot Password", tessel::TextStyle{.font = app_.FONT1, .fontSize = 14});
     link.setColor(tessel::Color::rgb255(59, 107, 180));
     link.setPosition(app_._w, buttonY + 36);
     const auto linkBounds = link.localBounds();
