@@ -31,7 +31,7 @@ void LoginScene::create(const tessel::SceneEvent&) {
                           {"to boost your country's ranking.", app_.FONT1, 14}};
     double y = 37 + 8 + 157 + 14;
     for (const auto& line : lines) {
-        auto& text = view().add<tessel::Text>(
+        auto& text = view().add<tessel::Text>(app_.engine.textMeasurer(), 
             line.text, tessel::TextStyle{.font = line.font, .fontSize = line.size, .align = tessel::TextAlign::Center});
         text.setPosition(app_._w, y);
         text.setColor(tessel::Color::white());

@@ -30,9 +30,10 @@ bool flag(const Json& params, const char* key) { return params.contains(key) && 
 // Halves upwards, as the own score shows.
 double roundHalfUp(double v) { return std::floor(v + 0.5); }
 
-tessel::Text& addText(tessel::Group& parent, const std::string& font, const std::string& text, double size,
-                      tessel::TextAlign align = tessel::TextAlign::Center, double wrap = 0) {
-    auto& t = parent.add<tessel::Text>(text, tessel::TextStyle{.font = font, .fontSize = size, .wrapWidth = wrap, .align = align});
+tessel::Text& addText(const tessel::TextMeasurer& texts, tessel::Group& parent, const std::string& font,
+                      const std::string& text, double size, tessel::TextAlign align = tessel::TextAlign::Center,
+                      double wrap = 0) {
+    auto& t = parent.add<tessel::Text>(texts, text, tessel::TextStyle{.font = font, .fontSize = size, .wrapWidth = wrap, .align = align});
     t.setColor(tessel::Color::white());
     return t;
 }
@@ -136,7 +137,7 @@ void MatchScreen::buildDone() {
     addNavBar("Result", true, "back");
     std::string waiting = kWaitingText;
     if (flag(params_, "isFromQuestions")) waiting = records::displayName(records::player(match_, opponentKey_)) + kPlayingSuffix;
-    status_ = &addText(view(), app_.FONT1, waiting, kStatusFontSize);
+    status_ = &addText(app_.engine.textMeasurer(), view(), app_.FONT1, waiting, kStatusFontSize);
     status_->name = "statusLine";
     status_->setPosition(app_._w, 62);
     fitStatus();
@@ -173,11 +174,11 @@ void MatchScreen::addScorePanel() {
     box.setPosition(app_._w, 0);
     for (int i = 0; i < 3; ++i) {
         const double y = (i - 1) * kRowGap;
-        auto& caption = addText(panel, app_.FONT1, kCaptions[i], 16);
+        auto& caption = addText(app_.engine.textMeasurer(), panel, app_.FONT1, kCaptions[i], 16);
         caption.setPosition(app_._w, y);
-        rows_[i].own = &addText(panel, app_.FONT2, "?", 20);
+        rows_[i].own = &addText(app_.engine.textMeasurer(), panel, app_.FONT2, "?", 20);
         rows_[i].own->setPosition(app_._w - 115, y);
-        rows_[i].opponent = &addText(panel, app_.FONT2, "?", 20);
+        rows_[i].opponent = &addText(app_.engine.textMeasurer(), panel, app_.FONT2, "?", 20);
         rows_[i].opponent->setPosition(app_._w + 115, y);
     }
 }
@@ -337,13 +338,13 @@ void MatchScreen::buildPractice() {
     const double c = n == 0 ? 0 : 100.0 / static_cast<double>(n) * q;
     const std::string percent = scoreText(c) + "%";
 
-    auto& message = addText(view(), app_.FONT1, "You scored " + percent + " in this practice session.", 20,
+    auto& message = addText(app_.engine.textMeasurer(), view(), app_.FONT1, "You scored " + percent + " in this practice session.", 20,
                             tessel::TextAlign::Center, 290);
     message.name = "practiceMessage";
     message.setPosition(app_._w, 240);
     const double circleY = 345;
     auto circle = [&](double x, tessel::Color color, const std::string& title, const std::string& value, const char* id) {
-        auto& heading = addText(view(), app_.FONT1, title, 18);
+        auto& heading = addText(app_.engine.textMeasurer(), view(), app_.FONT1, title, 18);
         heading.setColor(color);
         heading.setPosition(x, circleY - 62);
         auto& ring = view().add<tessel::Circle>(42);
@@ -351,7 +352,7 @@ void MatchScreen::buildPractice() {
         ring.setStroke(color);
         ring.setStrokeWidth(5);
         ring.setPosition(x, circleY);
-        auto& label = addText(view(), app_.FONT2, value, 24);
+        auto& label = addText(app_.engine.textMeasurer(), view(), app_.FONT2, value, 24);
         label.name = id;
         label.setPosition(x, circleY);
     };

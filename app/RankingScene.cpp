@@ -47,7 +47,7 @@ void RankingScene::create(const tessel::SceneEvent&) {
                      .onPress = [this](const tessel::TabBarEvent&) { showBoard(ListModule::kPlayerBoard); }}},
         .onPress = {},
     };
-    tabs_ = &view().add<tessel::TabBar>(app_.engine.directories(), std::move(tabs));
+    tabs_ = &view().add<tessel::TabBar>(app_.engine.textMeasurer(), app_.engine.directories(), std::move(tabs));
 
     list_ = &view().add<ListModule>(app_, ListModuleOptions{.w = app_._W, .top = 2 * bar.height + 2});
 }

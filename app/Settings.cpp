@@ -39,7 +39,7 @@ void SettingsScreen::create(const tessel::SceneEvent&) {
     auto& soundRow = view().add<TransparentButton>(app_, soundOptions);
     const double soundY = 0.165 * app_._H;
     soundRow.setPosition(app_._w, soundY);
-    auto& soundText = view().add<tessel::Text>("Sound", tessel::TextStyle{.font = app_.FONT1, .fontSize = 14});
+    auto& soundText = view().add<tessel::Text>(app_.engine.textMeasurer(), "Sound", tessel::TextStyle{.font = app_.FONT1, .fontSize = 14});
     soundText.setColor(Color::white());
     const double boxLeft = app_._w - boxWidth / 2;
     soundText.setPosition(boxLeft + soundText.width(), soundY);
@@ -67,7 +67,7 @@ double SettingsScreen::addBox(double height, double centreY, const std::string& 
     auto& box = view().add<TransparentButton>(app_, TransparentButtonOptions{.width = app_._W - 15, .height = height,
                                                                              .isButton = true});
     box.setPosition(app_._w, centreY);
-    auto& text = view().add<tessel::Text>(title, tessel::TextStyle{.font = app_.FONT1, .fontSize = 18});
+    auto& text = view().add<tessel::Text>(app_.engine.textMeasurer(), title, tessel::TextStyle{.font = app_.FONT1, .fontSize = 18});
     text.setColor(Color::white());
     text.setAnchor(0.5, 0);
     const double top = centreY - height / 2;

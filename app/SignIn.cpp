@@ -67,7 +67,7 @@ void SignIn::create(const tessel::SceneEvent&) {
                                                                   .height = 28, .onRelease = release});
     const double buttonY = secondY + kFrameHeight + 28;
     button.setPosition(app_._w, buttonY);
-    auto& link = view().add<tessel::Text>("Forgot Password", tessel::TextStyle{.font = app_.FONT1, .fontSize = 14});
+    auto& link = view().add<tessel::Text>(app_.engine.textMeasurer(), "Forgot Password", tessel::TextStyle{.font = app_.FONT1, .fontSize = 14});
     link.setColor(tessel::Color::rgb255(59, 107, 180));
     link.setPosition(app_._w, buttonY + 36);
     const auto linkBounds = link.localBounds();
@@ -131,12 +131,12 @@ void SignIn::send() {
     allowSending_ = false;
     app_.activityIndicator.play({.enableText = true, .text = "Signing in"});
     app_.parse.loginUser(Json{{"username", trimString(user)}, {"password", trimString(pass)}},
-                         [this, alive = std::weak_ptr<int>(alive_)](const Json& record) {
-                             if (alive.expired()) return;  // the player has left the screen
+                         [this](const Json& record) {
                              app_.activityIndicator.stop();
                              allowSending_ = true;
                              handOver_->complete(record);
-                         });
+                         },
+                         &life_);
 }
 
 void SignIn::showFields(bool on) {

@@ -42,7 +42,7 @@ private:
     std::shared_ptr<tessel::TextField> username_, password_;
     tessel::Rect* dismissArea_ = nullptr;
     bool allowSending_ = true;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // replies after the screen is gone do nothing
+    tessel::Lifetime life_;  // replies after the screen object is gone do nothing
 };
 
 }  // namespace wickora

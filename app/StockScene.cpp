@@ -126,7 +126,7 @@ void StockScene::buildList(double top, double height) {
                                                  tessel::BaseDir::Resource, 42, 22);
         picture.setAnchor(0, 0.5);
         picture.setPosition(10, midY);
-        auto& time = e.row.add<tessel::Text>(formatStockTime(entry.createTimeInSec),
+        auto& time = e.row.add<tessel::Text>(app_.engine.textMeasurer(), formatStockTime(entry.createTimeInSec),
                                              tessel::TextStyle{.font = app_.FONT1, .fontSize = 16});
         time.setColor(tessel::Color::white());
         time.setAnchor(1, 0.5);

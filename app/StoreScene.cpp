@@ -62,7 +62,7 @@ void StoreScene::create(const tessel::SceneEvent&) {
         auto& picture = e.row.add<tessel::Image>(app_.engine.directories(), product.picture, tessel::BaseDir::Resource, 42, 22);
         picture.setAnchor(0, 0.5);
         picture.setPosition(10, midY);
-        auto& text = e.row.add<tessel::Text>(product.text, tessel::TextStyle{.font = app_.FONT1, .fontSize = 16});
+        auto& text = e.row.add<tessel::Text>(app_.engine.textMeasurer(), product.text, tessel::TextStyle{.font = app_.FONT1, .fontSize = 16});
         text.setColor(tessel::Color::white());
         text.setAnchor(0, 0.5);
         text.setPosition(10 + 42 + 10, midY);

@@ -114,7 +114,7 @@ void UserStatusScene::create(const tessel::SceneEvent&) {
     auto& title = view().add<tessel::Group>();
     auto& strip = title.add<tessel::Rect>(app_._W, kTitleHeight);
     strip.setFill(tessel::Color::black(0.3));
-    auto& text = title.add<tessel::Text>("Your History", tessel::TextStyle{.font = app_.FONT1, .fontSize = 14});
+    auto& text = title.add<tessel::Text>(app_.engine.textMeasurer(), "Your History", tessel::TextStyle{.font = app_.FONT1, .fontSize = 14});
     text.setColor(tessel::Color::white());
     title.setPosition(app_._w, titleCentre_);
 
@@ -209,12 +209,12 @@ void UserStatusScene::renderRow(const tessel::TableRowRenderEvent& e) {
     besideLabels(other, -1);
 
     const tessel::TextStyle small{.font = app_.FONT1, .fontSize = 12};
-    auto& outcome = e.row.add<tessel::Text>(historyOutcome(row, ownKey, opponentKey), small);
+    auto& outcome = e.row.add<tessel::Text>(app_.engine.textMeasurer(), historyOutcome(row, ownKey, opponentKey), small);
     outcome.setColor(tessel::Color::white());
     outcome.setAnchor(0.5, 1);
     outcome.setPosition(app_._w, midY);
     const auto updated = makeTimeStamp(records::textField(row.match, "updatedAt").value_or(""));
-    auto& when = e.row.add<tessel::Text>(updated ? timeSince(secondsNow() - *updated) : "", small);
+    auto& when = e.row.add<tessel::Text>(app_.engine.textMeasurer(), updated ? timeSince(secondsNow() - *updated) : "", small);
     when.setColor(tessel::Color::white());
     when.setAnchor(0.5, 0);
     when.setPosition(app_._w, midY);

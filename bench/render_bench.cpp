@@ -106,6 +106,7 @@ void writeArt(const fs::path& res) {
 struct BusyScreen {
     fs::path root;
     Directories dirs;
+    FontTextMeasurer texts;
     VirtualClock clock;
     Runtime runtime{clock};
     std::unique_ptr<Stage> stage;
@@ -139,12 +140,12 @@ struct BusyScreen {
         TextStyle title;
         title.font = "Ebrima Nagreta";
         title.fontSize = 22;
-        auto& name = view.add<Text>("Wickora", title);
+        auto& name = view.add<Text>(texts, "Wickora", title);
         name.setPosition(160, 22);
         TextStyle digits;
         digits.font = "DS-Digital";
         digits.fontSize = 32;
-        timer = &view.add<Text>("20", digits);
+        timer = &view.add<Text>(texts, "20", digits);
         timer->setPosition(290, 22);
 
         // 20 buttons in two columns, the lower ones partly under the table.
@@ -165,7 +166,7 @@ struct BusyScreen {
             over.setVisible(false);
             TextStyle label;
             label.fontSize = 18;
-            button.add<Text>("Button " + std::to_string(i + 1), label);
+            button.add<Text>(texts, "Button " + std::to_string(i + 1), label);
             if (i == 0) firstButton = &button;
         }
 
@@ -175,7 +176,7 @@ struct BusyScreen {
             block.fontSize = 15;
             block.wrapWidth = 280;
             block.align = TextAlign::Center;
-            auto& t = view.add<Text>("You have no friends yet. Challenge a player from the rankings or add a "
+            auto& t = view.add<Text>(texts, "You have no friends yet. Challenge a player from the rankings or add a "
                                      "friend by user name to play a match. " + std::to_string(i),
                                      block);
             t.setPosition(160, 250 + i * 18);
@@ -210,7 +211,7 @@ struct BusyScreen {
 
             TextStyle nameStyle;
             nameStyle.fontSize = 18;
-            auto& player = row.add<Text>("Player number " + std::to_string(r + 1), nameStyle);
+            auto& player = row.add<Text>(texts, "Player number " + std::to_string(r + 1), nameStyle);
             player.setAnchor(0, 0.5);
             player.setPosition(-85, -10);
             auto& flag = row.add<Image>(dirs, "assets/images/flag.png", BaseDir::Resource, 19, 19);
@@ -219,7 +220,7 @@ struct BusyScreen {
             TextStyle scoreStyle;
             scoreStyle.fontSize = 15;
             scoreStyle.align = TextAlign::Right;
-            auto& score = row.add<Text>(std::to_string(1000 - r * 37), scoreStyle);
+            auto& score = row.add<Text>(texts, std::to_string(1000 - r * 37), scoreStyle);
             score.setAnchor(1, 0.5);
             score.setPosition(150, 0);
         }

@@ -35,7 +35,8 @@ ContentArea contentAreaFor(double contentWidth, const DeviceFacts& device) {
 }  // namespace
 
 Engine::Engine(Clock& clock, EngineConfig config, PlatformFactory platform)
-    : runtime_(clock), device_(config.device), appName_(config.appName) {
+    : runtime_(clock), device_(config.device), appName_(config.appName),
+      textMeasurer_(std::make_unique<FontTextMeasurer>()) {
     // A suspended app is held as a phone holds it: its timers and transitions stand still. This
     // listener comes first, so the app's own listeners already find app time held.
     suspendListener_ = events_.system.connect([this](const SystemEvent& e) {

@@ -8,6 +8,7 @@
 
 #include "core/Runtime.h"
 #include "display/Stage.h"
+#include "display/TextMeasurer.h"
 #include "net/Http.h"
 #include "Platform.h"
 #include "scene/SceneManager.h"
@@ -39,6 +40,8 @@ public:
     // Owner-only folder for the file credential store (never inside documents).
     const std::filesystem::path& privateDirectory() const { return privateDir_; }
     Stage& stage() { return *stage_; }
+    // What every text of this engine is made with (the renderer's font layout).
+    const TextMeasurer& textMeasurer() const { return *textMeasurer_; }
     Transitions& transitions() { return stage_->transitions(); }
     Network& network() { return *network_; }
     SceneManager& scenes() { return *scenes_; }
@@ -60,6 +63,7 @@ private:
     std::string appName_;
     Directories dirs_;
     std::filesystem::path privateDir_;
+    std::unique_ptr<TextMeasurer> textMeasurer_;  // outlives the stage and its texts
     std::unique_ptr<Stage> stage_;
     std::unique_ptr<Network> network_;
     AppEvents events_;

@@ -14,16 +14,17 @@ namespace {
 
 using namespace tessel;
 
-Text& addText(Group& parent, const std::string& s, double size, double x, double y, Color color = Color::white()) {
-    auto& t = parent.add<Text>(s, TextStyle{.font = "Ebrima", .fontSize = size, .align = TextAlign::Center});
+Text& addText(const TextMeasurer& texts, Group& parent, const std::string& s, double size, double x, double y,
+              Color color = Color::white()) {
+    auto& t = parent.add<Text>(texts, s, TextStyle{.font = "Ebrima", .fontSize = size, .align = TextAlign::Center});
     t.setPosition(x, y);
     t.setColor(color);
     return t;
 }
 
 // A rounded button; `onTap` runs when it is tapped.
-Group& addButton(Group& parent, const std::string& id, const std::string& label, double x, double y,
-                 std::function<void()> onTap) {
+Group& addButton(const TextMeasurer& texts, Group& parent, const std::string& id, const std::string& label, double x,
+                 double y, std::function<void()> onTap) {
     auto& g = parent.add<Group>();
     g.id = id;
     g.setPosition(x, y);
@@ -31,7 +32,7 @@ Group& addButton(Group& parent, const std::string& id, const std::string& label,
     face.setFill(Gradient{Color::rgb255(237, 57, 24), Color::rgb255(237, 116, 43), GradientDirection::Up});
     face.setStroke(Color::white());
     face.setStrokeWidth(1);
-    addText(g, label, 18, 0, 0);
+    addText(texts, g, label, 18, 0, 0);
     g.addTapListener([onTap = std::move(onTap)](const TapEvent&) {
         onTap();
         return true;
@@ -57,19 +58,19 @@ public:
         const double w = stage.contentWidth(), h = stage.contentHeight();
         Group& v = view();
         background(v, w, h);
-        addText(v, "Tessel demo", 28, w / 2, 50);
+        addText(engine_.textMeasurer(), v, "Tessel demo", 28, w / 2, 50);
         auto& picture = v.add<Image>(stage.directories(), "sim/demo/wicket.png");
         picture.id = "picture";
         picture.setPosition(w / 2, 130);
-        status_ = addText(v, "Nothing pressed yet", 16, w / 2, 200, Color::rgb255(255, 230, 120)).weak<Text>();
+        status_ = addText(engine_.textMeasurer(), v, "Nothing pressed yet", 16, w / 2, 200, Color::rgb255(255, 230, 120)).weak<Text>();
 
-        addButton(v, "press", "Press me", w / 2, 250, [this] { showAlert(); });
-        addButton(v, "busy", "Busy", w / 2, 300, [this] { coverForASecond(); });
-        addButton(v, "next", "Next", w / 2, 350, [this] {
+        addButton(engine_.textMeasurer(), v, "press", "Press me", w / 2, 250, [this] { showAlert(); });
+        addButton(engine_.textMeasurer(), v, "busy", "Busy", w / 2, 300, [this] { coverForASecond(); });
+        addButton(engine_.textMeasurer(), v, "next", "Next", w / 2, 350, [this] {
             engine_.scenes().gotoScene("DemoSecond", SceneOptions{.effect = SceneEffect::Fade, .timeMs = 150});
         });
 
-        addText(v, "Your name", 14, w / 2, 395);
+        addText(engine_.textMeasurer(), v, "Your name", 14, w / 2, 395);
         field_ = engine_.platform().nativeUI().createTextField(w / 2, 425, 220, 30);
         field_->id = "name";
         field_->setPlaceholder("Type your name");
@@ -136,8 +137,8 @@ public:
     void create(const SceneEvent&) override {
         const double w = engine_.stage().contentWidth(), h = engine_.stage().contentHeight();
         background(view(), w, h);
-        addText(view(), "Second scene", 28, w / 2, 80);
-        addButton(view(), "back", "Back", w / 2, 200, [this] {
+        addText(engine_.textMeasurer(), view(), "Second scene", 28, w / 2, 80);
+        addButton(engine_.textMeasurer(), view(), "back", "Back", w / 2, 200, [this] {
             engine_.scenes().gotoScene("DemoMenu", SceneOptions{.effect = SceneEffect::Fade, .timeMs = 150});
         });
     }

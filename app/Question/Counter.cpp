@@ -10,7 +10,7 @@ constexpr double kStartScale = 0.01;
 }  // namespace
 
 Counter::Counter(App& app, CounterOptions options) : app_(app), options_(std::move(options)) {
-    auto& text = add<tessel::Text>(
+    auto& text = add<tessel::Text>(app_.engine.textMeasurer(), 
         "", tessel::TextStyle{.font = app_.FONT3, .fontSize = 64, .align = tessel::TextAlign::Center});
     text.setColor(tessel::Color::white());
     text.setScale(kStartScale, kStartScale);

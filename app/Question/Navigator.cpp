@@ -31,7 +31,7 @@ Navigator::Navigator(App& app, NavigatorOptions options) : app_(app) {
     auto& popup = details.add<tessel::Image>(dirs, "assets/images/popup.png", tessel::BaseDir::Resource, kPopupWidth,
                                              kPopupHeight);
     popup.setPosition(app_._w, 0);
-    auto& text = details.add<tessel::Text>(
+    auto& text = details.add<tessel::Text>(app_.engine.textMeasurer(), 
         options.info.text,
         tessel::TextStyle{.font = app_.FONT1, .fontSize = 14, .wrapWidth = kPopupWidth - 40,
                           .align = tessel::TextAlign::Center});

@@ -81,7 +81,7 @@ double Question::buildQuestionBox(double top, double textArea) {
     auto& box = add<WhiteBoxArea>(app_, WhiteBoxAreaOptions{.id = "questionRect", .height = boxHeight_});
     box.setPosition(0, top);
 
-    auto& text = add<tessel::Text>(options_.question, tessel::TextStyle{.font = app_.FONT1,
+    auto& text = add<tessel::Text>(app_.engine.textMeasurer(), options_.question, tessel::TextStyle{.font = app_.FONT1,
                                                                         .fontSize = 16,
                                                                         .wrapWidth = kTextWidth,
                                                                         .align = tessel::TextAlign::Center});
@@ -106,7 +106,7 @@ void Question::buildAnswers(double top) {
         over.setFill(tessel::Color::grey(0.3 * 255, 0.5));
         over.setVisible(false);
         const std::string& label = answers_[i].text.empty() ? std::string(kAnswerNotAvailable) : answers_[i].text;
-        auto& text = button.add<tessel::Text>(label, tessel::TextStyle{.font = app_.FONT1,
+        auto& text = button.add<tessel::Text>(app_.engine.textMeasurer(), label, tessel::TextStyle{.font = app_.FONT1,
                                                                        .fontSize = 16,
                                                                        .wrapWidth = kTextWidth,
                                                                        .align = tessel::TextAlign::Center});
@@ -139,7 +139,7 @@ void Question::build() {
     buildAnswers(bottom + kAnswersGap);
 
     const double labelY = (answersBottom_ + app_._H) / 2;
-    auto& label = add<tessel::Text>(std::to_string(options_.current) + "/" + std::to_string(options_.total),
+    auto& label = add<tessel::Text>(app_.engine.textMeasurer(), std::to_string(options_.current) + "/" + std::to_string(options_.total),
                                     tessel::TextStyle{.font = app_.FONT1, .fontSize = 18, .align = tessel::TextAlign::Center});
     label.setColor(tessel::Color::white());
     label.setPosition(app_._w, labelY);

@@ -27,7 +27,7 @@ Timer::Timer(App& app, TimerOptions options) : app_(app), options_(std::move(opt
                 ? std::max(1, static_cast<int>(std::lround(static_cast<double>(options_.time) / options_.maxBonus)))
                 : 1;
     id = "timer";
-    auto& text = add<tessel::Text>(std::to_string(options_.time),
+    auto& text = add<tessel::Text>(app_.engine.textMeasurer(), std::to_string(options_.time),
                                    tessel::TextStyle{.font = app_.FONT3, .fontSize = 32, .align = tessel::TextAlign::Center});
     text.setColor(tessel::Color::white());
     text.setPosition(0, 0);

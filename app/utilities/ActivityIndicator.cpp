@@ -30,7 +30,7 @@ void Spinner::play(double x, double y) {
     sprite_ = nullptr;
     if (sheet_) {
         tessel::SpriteSequence rotating{.name = "rotating", .frames = rotatingFrames(*sheet_), .timeMs = kTurnMs, .loopCount = 0};
-        sprite_ = &add<tessel::Sprite>(app_.engine.runtime().clock(), sheet_, std::vector{rotating});
+        sprite_ = &add<tessel::Sprite>(app_.engine.runtime().appClock(), sheet_, std::vector{rotating});
         sprite_->setScale(scale_, scale_);
         sprite_->setPosition(x, y);
         sprite_->play();
@@ -63,7 +63,7 @@ BusyIndicator::BusyIndicator(App& app, std::shared_ptr<const tessel::ImageSheet>
     spinner_ = &group.add<Spinner>(app, std::move(sheet), 1.0);
 
     const std::string font = options.font.empty() ? app.FONT1 : options.font;
-    text_ = &group.add<tessel::Text>(options.text, tessel::TextStyle{.font = font, .fontSize = options.fontSize, .align = tessel::TextAlign::Center});
+    text_ = &group.add<tessel::Text>(app.engine.textMeasurer(), options.text, tessel::TextStyle{.font = font, .fontSize = options.fontSize, .align = tessel::TextAlign::Center});
     text_->setColor(tessel::Color::white());
     text_->setPosition(cx_, cy_ + kCaptionBelowCentre);
     text_->setVisible(false);

@@ -24,7 +24,7 @@ CircledAvatar::CircledAvatar(App& app, const AvatarLabel& label, AvatarPhoto req
     ring.setScale(scale, scale);
 
     if (label.name) {
-        auto& text = add<tessel::Text>(trimText(*label.name, kNameLength),
+        auto& text = add<tessel::Text>(app.engine.textMeasurer(), trimText(*label.name, kNameLength),
                                        tessel::TextStyle{.font = app.FONT1, .fontSize = 20, .align = tessel::TextAlign::Center});
         text.setColor(tessel::Color::white());
         while (text.height() > kMaxNameHeight && text.style().fontSize > 1) text.setFontSize(text.style().fontSize - 1);

@@ -18,9 +18,9 @@ void DeviceHandOver::showFields() {
 }
 
 void DeviceHandOver::alert(const std::string& message, const std::string& button, std::function<void()> onClose) {
-    app_.utility.showAlert("Wickora", message, {button}, [onClose, alive = alive()](const tessel::AlertEvent&) {
-        if (onClose && !alive.expired()) onClose();
-    });
+    app_.utility.showAlert("Wickora", message, {button}, [onClose](const tessel::AlertEvent&) {
+        if (onClose) onClose();
+    }, &life_);
 }
 
 void DeviceHandOver::complete(const Json& record, const std::optional<std::string>& countryName) {
@@ -40,11 +40,10 @@ void DeviceHandOver::complete(const Json& record, const std::optional<std::strin
         c.userPhotoTag = records::intOf(user.value("photoTag", Json())).value_or(options_.defaultPhotoTag);
         credentials = c;
         if (credentials.installationId || credentials.deviceToken) {
-            app_.utility.showAlert("Wickora", kOtherDeviceQuestion, {"Yes", "No"}, [this, alive = alive()](const tessel::AlertEvent& e) {
-                if (alive.expired()) return;
+            app_.utility.showAlert("Wickora", kOtherDeviceQuestion, {"Yes", "No"}, [this](const tessel::AlertEvent& e) {
                 if (e.action == tessel::AlertEvent::Action::Clicked && e.index == 1) return handOver();
                 showFields();  // nothing is stored: the player stays a guest
-            });
+            }, &life_);
         } else {
             handOver();
         }
@@ -57,12 +56,11 @@ void DeviceHandOver::complete(const Json& record, const std::optional<std::strin
 void DeviceHandOver::handOver() {
     const std::string userId = credentials.userObjId.value_or("");
     if (app_.device.isAndroid) {
-        app_.notification.remoteRegistration(RemoteRegistrationOptions{.userId = userId, .callBack = [this, alive = alive()](const Json&) {
-            if (alive.expired()) return;
+        app_.notification.remoteRegistration(RemoteRegistrationOptions{.userId = userId, .callBack = [this](const Json&) {
             app_.activityIndicator.stop();
             credentials.installationId.reset();
             finish();
-        }});
+        }}, &life_);
         return;
     }
     if (!app_.notification.objectId) {
@@ -76,8 +74,7 @@ void DeviceHandOver::handOver() {
 void DeviceHandOver::updateInstallation() {
     if (!app_.activityIndicator.isPlaying) app_.activityIndicator.play({.enableText = true, .text = "Signing in"});
     const std::string installation = app_.notification.objectId.value_or("");
-    app_.parse.updateInstallation(installation, Json{{"pushId", credentials.userObjId.value_or("")}}, [this, alive = alive()](const Json& r) {
-        if (alive.expired()) return;
+    app_.parse.updateInstallation(installation, Json{{"pushId", credentials.userObjId.value_or("")}}, [this](const Json& r) {
         if (isSuccess(r)) {
             counter = 1;
             return updateUserDevice();
@@ -90,14 +87,13 @@ void DeviceHandOver::updateInstallation() {
         app_.activityIndicator.stop();
         counter = 1;
         alert(kPushNotConfigured, "Retry", [this] { handOver(); });
-    });
+    }, &life_);
 }
 
 void DeviceHandOver::updateUserDevice() {
     if (!app_.activityIndicator.isPlaying) app_.activityIndicator.play({.enableText = true, .text = "Signing in"});
     const Json update{{"installationId", app_.notification.objectId.value_or("")}, {"userDevice", nullptr}, {"deviceToken", nullptr}};
-    app_.parse.updateUser(credentials.userObjId.value_or(""), update, [this, alive = alive()](const Json& r) {
-        if (alive.expired()) return;
+    app_.parse.updateUser(credentials.userObjId.value_or(""), update, [this](const Json& r) {
         if (isSuccess(r)) {
             app_.activityIndicator.stop();
             counter = 1;
@@ -113,7 +109,7 @@ void DeviceHandOver::updateUserDevice() {
         app_.activityIndicator.stop();
         counter = 1;
         alert(kPushNotConfigured, "Retry", [this] { updateUserDevice(); });
-    });
+    }, &life_);
 }
 
 void DeviceHandOver::finish() {

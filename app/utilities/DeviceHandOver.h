@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include <memory>
+#include "core/Lifetime.h"
 #include "utilities/restlink.h"
 
 namespace wickora {
@@ -52,12 +52,9 @@ private:
     void showFields();
     void alert(const std::string& message, const std::string& button, std::function<void()> onClose = {});
 
-    // Replies and alerts that come after the owner of this hand-over is gone do nothing.
-    std::weak_ptr<int> alive() const { return alive_; }
-
     App& app_;
     HandOverOptions options_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    tessel::Lifetime life_;  // replies and alerts that come after the hand-over is gone do nothing
 };
 
 }  // namespace wickora

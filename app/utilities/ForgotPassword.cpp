@@ -64,9 +64,9 @@ void ForgotPassword::create(const tessel::SceneEvent&) {
 }
 
 void ForgotPassword::alert(const std::string& message, std::function<void()> onClose) {
-    app_.alertHandler.showAlert("Alert", message, {"OK"}, [onClose, alive = std::weak_ptr<int>(alive_)](const tessel::AlertEvent&) {
-        if (onClose && !alive.expired()) onClose();
-    });
+    app_.alertHandler.showAlert("Alert", message, {"OK"}, [onClose](const tessel::AlertEvent&) {
+        if (onClose) onClose();
+    }, &life_);
 }
 
 bool ForgotPassword::validate() {
@@ -88,8 +88,7 @@ void ForgotPassword::done() {
     }
     requesting_ = true;
     app_.activityIndicator.play({.enableText = true, .text = "Requesting..."});
-    app_.parse.requestPassword(trimString(email_->text()), [this, alive = std::weak_ptr<int>(alive_)](const Json& r) {
-        if (alive.expired()) return;
+    app_.parse.requestPassword(trimString(email_->text()), [this](const Json& r) {
         app_.activityIndicator.stop();
         requesting_ = false;
         if (isSuccess(r)) {
@@ -99,7 +98,7 @@ void ForgotPassword::done() {
         }
         if (email_) email_->setVisible(true);
         alert(r.value("code", 0) == -1 ? std::string(kOffline) : r.value("error", std::string()));
-    });
+    }, &life_);
 }
 
 void ForgotPassword::close() {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/Lifetime.h"
 #include "native/NativeUI.h"
 #include "scene/SceneManager.h"
 
@@ -43,7 +44,7 @@ private:
     std::shared_ptr<tessel::TextField> email_;
     bool requesting_ = false;
     bool closed_ = false;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    tessel::Lifetime life_;  // replies and alerts after the overlay object is gone do nothing
 };
 
 void showForgotPassword(App& app, ForgotPasswordOptions options);

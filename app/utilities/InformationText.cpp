@@ -18,7 +18,7 @@ tessel::Text& addPart(tessel::Group& group, App& app, const InformationTextPart&
                             .fontSize = part.fontSize.value_or(fontSize),
                             .wrapWidth = part.width.value_or(app._W),
                             .align = alignOf(part.align)};
-    auto& t = group.add<tessel::Text>(part.text.value_or(text), style);
+    auto& t = group.add<tessel::Text>(app.engine.textMeasurer(), part.text.value_or(text), style);
     t.setColor(part.Color);
     t.setPosition(app._w, app._h);
     return t;

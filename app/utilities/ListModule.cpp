@@ -30,7 +30,7 @@ std::string scoreText(const Json& record) {
 }
 
 tessel::Text& whiteText(App& app, tessel::Group& parent, const std::string& text, double size) {
-    auto& t = parent.add<tessel::Text>(text, tessel::TextStyle{.font = app.FONT1, .fontSize = size});
+    auto& t = parent.add<tessel::Text>(app.engine.textMeasurer(), text, tessel::TextStyle{.font = app.FONT1, .fontSize = size});
     t.setColor(tessel::Color::white());
     return t;
 }

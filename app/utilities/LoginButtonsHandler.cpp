@@ -53,11 +53,11 @@ tessel::Group& LoginButtonsHandler::create(tessel::Group& parent, LoginButtonsOp
         made.setPosition(centre, 30 + static_cast<double>(i) * kButtonGap);
     }
     const double textY = static_cast<double>(options.buttons.size()) * kButtonGap + 25;
-    auto& question = group.add<tessel::Text>("Already Signed Up?", tessel::TextStyle{.font = app_.FONT1, .fontSize = 14});
+    auto& question = group.add<tessel::Text>(app_.engine.textMeasurer(), "Already Signed Up?", tessel::TextStyle{.font = app_.FONT1, .fontSize = 14});
     question.setAnchor(1, 0.5);
     question.setPosition(centre - 2, textY);
     question.setColor(tessel::Color::white());
-    auto& link = group.add<tessel::Text>("Sign In", tessel::TextStyle{.font = app_.FONT1, .fontSize = 15});
+    auto& link = group.add<tessel::Text>(app_.engine.textMeasurer(), "Sign In", tessel::TextStyle{.font = app_.FONT1, .fontSize = 15});
     link.setAnchor(0, 0.5);
     link.setPosition(centre + 2, textY);
     link.setColor(tessel::Color::rgb255(59, 107, 180));

@@ -39,9 +39,9 @@ tessel::Image& addPicture(tessel::Group& group, App& app, const Picture& p) {
     return group.add<tessel::Image>(app.engine.directories(), p.file, tessel::BaseDir::Resource, p.w, p.h);
 }
 
-tessel::Text& addText(tessel::Group& group, const std::string& text, const std::string& font, double size,
-                      tessel::Color color) {
-    auto& t = group.add<tessel::Text>(text, tessel::TextStyle{.font = font, .fontSize = size});
+tessel::Text& addText(tessel::Group& group, const App& app, const std::string& text, const std::string& font,
+                      double size, tessel::Color color) {
+    auto& t = group.add<tessel::Text>(app.engine.textMeasurer(), text, tessel::TextStyle{.font = font, .fontSize = size});
     t.setColor(color);
     return t;
 }
@@ -55,7 +55,7 @@ NavBar::NavBar(App& app, NavBarFactory& factory, const NavBarOptions& options)
     bar.setFill(tessel::Color::black(0.3));
     if (!options.logoNotRequired) addLogo(options);
     if (!options.isHome) {
-        auto& title = addText(*this, options.title, app.FONT1, 16, kGrey85);
+        auto& title = addText(*this, app, options.title, app.FONT1, 16, kGrey85);
         title.name = "navBarTitle";
     } else {
         addMultiplierStrip(options);
@@ -80,10 +80,10 @@ void NavBar::addMultiplierStrip(const NavBarOptions& options) {
     strip.setY(y);
     strip.name = "multiplierStrip";
     const double left = -width_ / 2 + 20;
-    auto& shade = addText(*this, options.text, app_.FONT1, 16, tessel::Color::black(0.5));
+    auto& shade = addText(*this, app_, options.text, app_.FONT1, 16, tessel::Color::black(0.5));
     shade.setAnchor(0, 0.5);
     shade.setPosition(left + 0.5, y + 0.5);
-    auto& caption = addText(*this, options.text, app_.FONT1, 16, tessel::Color::white());
+    auto& caption = addText(*this, app_, options.text, app_.FONT1, 16, tessel::Color::white());
     caption.setAnchor(0, 0.5);
     caption.setPosition(left, y);
     if (auto p = multiplierPicture(options.multiplier)) {
@@ -119,7 +119,7 @@ void NavBar::addNotificationIcon(const NavBarOptions&) {
     auto& disc = add<tessel::Circle>(kBadgeRadius);
     disc.setFill(tessel::Color::rgb255(220, 40, 30));
     disc.setPosition(icon.x() + 3.5, -3.5);
-    badge_ = &addText(*this, "", app_.FONT1, 7, tessel::Color::white());
+    badge_ = &addText(*this, app_, "", app_.FONT1, 7, tessel::Color::white());
     badge_->name = "notificationBadge";
     badge_->setPosition(disc.x(), disc.y());
     updateNotificationCount();
@@ -130,9 +130,9 @@ void NavBar::addSignInLink(const NavBarOptions& options) {
         t.setAnchor(1, 0.5);
         t.setX(width_ / 2 - 5);
     };
-    auto& link = addText(*this, "Sign In", app_.FONT1, 16, kGrey85);
+    auto& link = addText(*this, app_, "Sign In", app_.FONT1, 16, kGrey85);
     place(link);
-    auto& pressed = addText(*this, "Sign In", app_.FONT1, 16, kGrey60);
+    auto& pressed = addText(*this, app_, "Sign In", app_.FONT1, 16, kGrey60);
     place(pressed);
     pressed.setVisible(false);
     auto parts = touchable(link, "signin");

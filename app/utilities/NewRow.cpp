@@ -53,7 +53,7 @@ NewRow::NewRow(App& app, const NewRowOptions& options) : rowId_(options.id), mat
     picture.setScale(kPhotoScale, kPhotoScale);
     picture.setPosition(-width / 2 + kPhotoLeft, 0);
 
-    auto& text = add<tessel::Text>(options.text, tessel::TextStyle{.font = options.font.empty() ? app.FONT1 : options.font,
+    auto& text = add<tessel::Text>(app.engine.textMeasurer(), options.text, tessel::TextStyle{.font = options.font.empty() ? app.FONT1 : options.font,
                                                                   .fontSize = options.fontSize,
                                                                   .wrapWidth = app._W * kTextWrap,
                                                                   .align = tessel::TextAlign::Left});
@@ -75,7 +75,7 @@ tessel::Group& NewTitleBar(App& app, tessel::Group& parent, const NewTitleBarOpt
     auto& bar = parent.add<tessel::Group>();
     auto& strip = bar.add<TransparentButton>(app, TransparentButtonOptions{.height = kTitleBarHeight});
     strip.setBackgroundColor(tessel::Color{0, 0, 0, 0.3});
-    auto& title = bar.add<tessel::Text>(options.text, tessel::TextStyle{.font = app.FONT1, .fontSize = 14});
+    auto& title = bar.add<tessel::Text>(app.engine.textMeasurer(), options.text, tessel::TextStyle{.font = app.FONT1, .fontSize = 14});
     title.setColor(tessel::Color::white());
     bar.name = "titleBar";
     return bar;

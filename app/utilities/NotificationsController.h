@@ -42,7 +42,8 @@ public:
     NotificationsController(const NotificationsController&) = delete;
     NotificationsController& operator=(const NotificationsController&) = delete;
 
-    void remoteRegistration(RemoteRegistrationOptions options = {});
+    // The callBack, when owner is given, is dropped once the owner has ended.
+    void remoteRegistration(RemoteRegistrationOptions options = {}, const tessel::Lifetime* owner = nullptr);
     // Binds the installation to the user (sign-in) or to nobody (sign-out), and clears the badge.
     void updateInstallationForUserId(std::optional<std::string> userId = std::nullopt);
     void notificationListener(const tessel::NotificationEvent& notice);

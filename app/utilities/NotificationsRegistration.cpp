@@ -40,7 +40,12 @@ void NotificationsController::onPlatformEvent(const tessel::NotificationEvent& e
     }
 }
 
-void NotificationsController::remoteRegistration(RemoteRegistrationOptions options) {
+void NotificationsController::remoteRegistration(RemoteRegistrationOptions options, const tessel::Lifetime* owner) {
+    if (owner && options.callBack) {
+        options.callBack = [callBack = std::move(options.callBack), ref = tessel::OwnerRef(owner)](const Json& reply) {
+            if (ref.alive()) callBack(reply);
+        };
+    }
     if (!event && !options.token && app_.device.isSimulator) {
         // The simulator's test token comes from its platform (the settings' token, or the one the
         // instance was started with); registration goes on when it arrives.

@@ -23,7 +23,7 @@ tessel::Group& addPlayerBadge(App& app, tessel::Group& parent, const BadgeReques
     auto& ring = badge.add<tessel::Image>(dirs, "assets/images/avatar.png", tessel::BaseDir::Resource, 118, 118);
     ring.setScale(request.scale, request.scale);
     if (request.name) {
-        auto& name = badge.add<tessel::Text>(
+        auto& name = badge.add<tessel::Text>(app.engine.textMeasurer(), 
             trimText(*request.name, 15),
             tessel::TextStyle{.font = app.FONT1, .fontSize = 20, .align = tessel::TextAlign::Center});
         name.setColor(tessel::Color::white());
@@ -49,7 +49,7 @@ OpponentPhoto::OpponentPhoto(App& app) : app_(app) {
     magnifier_ = &holder_->add<tessel::Image>(dirs, "assets/images/search_icon.png", tessel::BaseDir::Resource, 50, 50);
     magnifier_->setScale(kAvatarScale, kAvatarScale);
     magnifier_->setPosition(0, -120 * kAvatarScale / 2);  // on the ring, turned round its centre by the holder
-    text_ = &add<tessel::Text>(kSearchingText,
+    text_ = &add<tessel::Text>(app.engine.textMeasurer(), kSearchingText,
                                tessel::TextStyle{.font = app.FONT1, .fontSize = 18, .wrapWidth = 140, .align = tessel::TextAlign::Left});
     text_->setAnchor(0, 0.5);
     text_->setPosition(kTextX, 0);

@@ -92,7 +92,7 @@ void RandomFindingAnimation::build() {
     auto& badge = addPlayerBadge(app_, *playerCard_, own);
     badge.setPosition(50, 80);
     const std::string ownName = parse.name ? *parse.name : parse.getUsername();
-    auto& nameText = playerCard_->add<tessel::Text>(trimText(ownName, 15), tessel::TextStyle{.font = app_.FONT1, .fontSize = 20});
+    auto& nameText = playerCard_->add<tessel::Text>(app_.engine.textMeasurer(), trimText(ownName, 15), tessel::TextStyle{.font = app_.FONT1, .fontSize = 20});
     nameText.setAnchor(0, 1);
     nameText.setPosition(100, 78);
     nameText.setColor(tessel::Color::white());
@@ -170,7 +170,7 @@ void RandomFindingAnimation::startCountdown() {
     show([self] {
         auto overlay = self.lock();
         if (!overlay || !overlay->state().countdownRunning) return;
-        auto& text = overlay->add<tessel::Text>("00:" + twoDigits(overlay->counter_),
+        auto& text = overlay->add<tessel::Text>(overlay->app_.engine.textMeasurer(), "00:" + twoDigits(overlay->counter_),
                                                 tessel::TextStyle{.font = overlay->app_.FONT1, .fontSize = 24});
         text.setAnchor(0, 0.5);
         text.setPosition(10, overlay->app_._h);

@@ -108,7 +108,7 @@ void UserEngagements::build(const PromptKind& kind) {
         const bool wraps = t.leftAligned || t.text.size() > 30;
         if (wraps) style.wrapWidth = t.leftAligned ? kFeaturesWidth : kWrapWidth;
         style.align = t.leftAligned ? tessel::TextAlign::Left : tessel::TextAlign::Center;
-        auto& text = add<tessel::Text>(t.text, style);
+        auto& text = add<tessel::Text>(app_.engine.textMeasurer(), t.text, style);
         text.setColor(t.color);
         text.setAnchor(0.5, 0);
         if (previous && !t.sameLineAs.empty()) {

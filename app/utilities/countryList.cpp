@@ -124,7 +124,7 @@ void CountryList::buildList() {
         auto& flag = e.row.add<tessel::Image>(app_.engine.directories(), flagPicture(name), tessel::BaseDir::Resource, 38, 38);
         flag.setAnchor(0, 0.5);
         flag.setPosition(10, e.height / 2);
-        auto& label = e.row.add<tessel::Text>(name, tessel::TextStyle{.font = app_.FONT1, .fontSize = 18});
+        auto& label = e.row.add<tessel::Text>(app_.engine.textMeasurer(), name, tessel::TextStyle{.font = app_.FONT1, .fontSize = 18});
         label.setAnchor(0, 0.5);
         label.setPosition(10 + 38 + 10, e.height / 2);
         label.setColor(tessel::Color::white());

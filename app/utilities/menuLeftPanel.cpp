@@ -59,7 +59,7 @@ void menuLeftPanel::addRow(App& app, int index, const PanelRow& entry, double wi
     pressed.setVisible(false);
     auto& icon = row.add<tessel::Image>(app.engine.directories(), entry.icon, tessel::BaseDir::Resource, entry.iconW, entry.iconH);
     icon.setPosition(25, kRowHeight / 2);
-    auto& label = row.add<tessel::Text>(entry.label, tessel::TextStyle{.font = app.FONT1, .fontSize = 12});
+    auto& label = row.add<tessel::Text>(app.engine.textMeasurer(), entry.label, tessel::TextStyle{.font = app.FONT1, .fontSize = 12});
     label.setColor(tessel::Color::white());
     label.setAnchor(0, 0.5);
     label.setPosition(50, kRowHeight / 2);

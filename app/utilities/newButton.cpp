@@ -27,7 +27,7 @@ NewButton::NewButton(App& app, const NewButtonOptions& options) : app_(app) {
     over_->setVisible(false);
 
     const std::string font = options.font.value_or(app.FONT1);
-    text_ = &add<tessel::Text>(options.label.value_or(""),
+    text_ = &add<tessel::Text>(app_.engine.textMeasurer(), options.label.value_or(""),
                                tessel::TextStyle{.font = font, .fontSize = options.fontSize, .align = tessel::TextAlign::Center});
     text_->setColor(tessel::Color::white());
 

@@ -147,9 +147,11 @@ bool Runtime::step() {
     }
     std::erase_if(impl_->timers, [](const auto& t) { return t->done || t->ownerGone(); });
 
-    double dt = impl_->lastFrameMs < 0 ? kFrameMs : now - impl_->lastFrameMs;
-    impl_->lastFrameMs = now;
-    impl_->frame.emit(dt);
+    if (!isSuspended()) {
+        double dt = impl_->lastFrameMs < 0 ? kFrameMs : appNow - impl_->lastFrameMs;
+        impl_->lastFrameMs = appNow;
+        impl_->frame.emit(dt);
+    }
     return outstanding;
 }
 

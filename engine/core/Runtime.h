@@ -2,8 +2,9 @@
 // The one event thread. Everything the app sees — frames, timers, network completions, platform
 // events and deferred calls — is delivered from step(), one after another.
 //
-// The app's timers run on app time, which stands still while the app is suspended (as a phone
-// holds a backgrounded app); only what is timed by the wall clock uses afterOnWallClock.
+// The app's timers, transitions and frame listeners run on app time, which stands still while the
+// app is suspended (as a phone holds a backgrounded app); only what is timed by the wall clock uses
+// afterOnWallClock.
 //
 // A completion is never called from inside the call that started it: work that finishes at once
 // is deferred to the next step. An exception escaping any callback is reported through
@@ -51,6 +52,8 @@ public:
 
     // Milliseconds of the clock that passed while the app was not suspended.
     double appTimeMs() const;
+    // App time as a clock, for what computes its state from a clock (a playing sprite).
+    const Clock& appClock() const { return appClock_; }
     // Holds app time (and with it every app timer and transition) until resume(). Platform work,
     // network polling, deferred calls and wall-clock timers go on.
     void suspend();
@@ -67,7 +70,8 @@ public:
     // Runs fn on the next step, unless owner (when given) has ended by then.
     void defer(std::function<void()> fn, const Lifetime* owner = nullptr);
 
-    // Called on every step with the time since the previous frame.
+    // Called on every step while the app is not suspended, with the app time since the previous
+    // frame.
     ListenerId onFrame(std::function<void(double dtMs)> fn);
     void removeFrameListener(ListenerId id);
 
@@ -96,8 +100,19 @@ public:
     }
 
 private:
+    class AppClock final : public Clock {
+    public:
+        explicit AppClock(const Runtime& rt) : rt_(rt) {}
+        double nowMs() const override { return rt_.appTimeMs(); }
+        bool isVirtual() const override { return rt_.clock_.isVirtual(); }
+
+    private:
+        const Runtime& rt_;
+    };
+
     struct Impl;
     Clock& clock_;
+    AppClock appClock_{*this};
     std::unique_ptr<Impl> impl_;
     double suspendedAtMs_ = -1;  // clock time of the suspension, -1 while running
     double suspendedTotalMs_ = 0;

@@ -1,4 +1,4 @@
-// Images, sprite sheets and sprites (reading a picture's header, probeImage, lives with the renderer).
+// Images, sprite sheets and sprites (reading a picture's header, probeImage, is in ImageProbe.cpp).
 #include "display/Image.h"
 
 #include <algorithm>

@@ -15,8 +15,11 @@ struct ImageInfo {
     bool ok = false;
     int pixelWidth = 0, pixelHeight = 0;
 };
-// Reads a picture's pixel size from its header (PNG or JPEG); ok is false when it is not a
-// picture that can be drawn.
+// Pictures larger than this on either side are refused (a hostile download must not exhaust memory).
+inline constexpr int kMaxPictureSide = 16384;
+inline constexpr long long kMaxPicturePixels = 64LL * 1024 * 1024;
+// Reads a picture's pixel size from its header (PNG or JPEG) without decoding it; ok is false
+// when it is not a picture that can be drawn.
 ImageInfo probeImage(const std::string& path);
 
 class Image : public DisplayObject {
@@ -67,7 +70,8 @@ struct SpriteSequence {
     int loopCount = 0;        // 0: loop without end
 };
 
-// An animated frame of a sheet. The frame shown is computed from the clock while playing.
+// An animated frame of a sheet. The frame shown is computed from the clock while playing; on the
+// runtime's appClock() it stands still while the app is suspended.
 class Sprite : public DisplayObject {
 public:
     Sprite(const Clock& clock, std::shared_ptr<const ImageSheet> sheet, std::vector<SpriteSequence> sequences);

@@ -173,6 +173,6 @@ DisplayObject* Stage::hitTest(double x, double y) const {
 
 void Stage::markDirty() { runtime_.requestRedraw(); }
 
-bool Stage::isAnimating() const { return anyPlaying(*root_); }
+bool Stage::isAnimating() const { return !runtime_.isSuspended() && anyPlaying(*root_); }
 
 }  // namespace tessel

@@ -60,7 +60,7 @@ public:
 
     // A change to draw: asks the runtime for a redraw (platforms redraw only on change).
     void markDirty();
-    // True while something animates by itself (a playing sprite).
+    // True while something animates by itself (a playing sprite); never while the app is suspended.
     bool isAnimating() const;
 
 private:

@@ -1,9 +1,12 @@
-// Text objects; the measuring itself (measureText) lives with the renderer.
+// Text objects; the measuring itself is the measurer's.
 #include "display/Text.h"
 
 namespace tessel {
 
-Text::Text(std::string text, TextStyle style) : text_(std::move(text)), style_(std::move(style)) { remeasure(); }
+Text::Text(const TextMeasurer& measurer, std::string text, TextStyle style)
+    : measurer_(&measurer), text_(std::move(text)), style_(std::move(style)) {
+    remeasure();
+}
 
 void Text::setText(std::string t) {
     if (t == text_) return;
@@ -29,7 +32,7 @@ void Text::setFill(Paint p) {
     invalidate();
 }
 
-void Text::remeasure() { metrics_ = measureText(text_, style_); }
+void Text::remeasure() { metrics_ = measurer_->measure(text_, style_); }
 
 double Text::width() const { return style_.wrapWidth > 0 ? style_.wrapWidth : metrics_.width; }
 double Text::height() const { return style_.fixedHeight > 0 ? style_.fixedHeight : metrics_.height; }

@@ -248,7 +248,7 @@ TextMetrics blockMetrics(PangoLayout* layout, const TextStyle& style) {
 
 }  // namespace fontsystem
 
-TextMetrics measureText(const std::string& text, const TextStyle& style) {
+TextMetrics FontTextMeasurer::measure(const std::string& text, const TextStyle& style) const {
     PangoLayout* layout = fontsystem::makeLayout(text, style);
     TextMetrics m = fontsystem::blockMetrics(layout, style);
     g_object_unref(layout);

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "display/Text.h"
+#include "display/TextMeasurer.h"
 
 namespace tessel::fontsystem {
 

@@ -9,7 +9,15 @@
 #include <filesystem>
 #include <string>
 
+#include "display/TextMeasurer.h"
+
 namespace tessel {
+
+// Measures texts with the layout the renderer draws them with (on the configuration below).
+class FontTextMeasurer final : public TextMeasurer {
+public:
+    TextMetrics measure(const std::string& text, const TextStyle& style) const override;
+};
 
 struct FontSetupResult {
     bool ok = true;            // false: the app's file exists but could not be loaded

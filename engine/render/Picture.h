@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "display/Image.h"
+
 namespace tessel::render {
 
 // An owned reference to a Cairo surface.
@@ -29,9 +31,8 @@ private:
     cairo_surface_t* s_ = nullptr;
 };
 
-// Pictures larger than this on either side are refused (a hostile download must not exhaust memory).
-inline constexpr int kMaxPictureSide = 16384;
-inline constexpr long long kMaxPicturePixels = 64LL * 1024 * 1024;
+using tessel::kMaxPictureSide;  // the display tree's limits, which the decoder keeps too
+using tessel::kMaxPicturePixels;
 
 // Decodes a PNG or JPEG file (told apart by content, not by name) into an ARGB32 or RGB24 image
 // surface. On failure returns an empty reference and says why in `error`.

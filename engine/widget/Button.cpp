@@ -4,15 +4,17 @@
 
 namespace tessel {
 
-Button::Button(ButtonOptions options) : options_(std::move(options)) {
+Button::Button(const TextMeasurer& texts, ButtonOptions options) : options_(std::move(options)) {
     if (!options_.defaultFile.empty())
         throw std::invalid_argument("Button \"" + options_.id + "\": picture faces need the app's directories");
-    build(nullptr);
+    build(texts, nullptr);
 }
 
-Button::Button(const Directories& dirs, ButtonOptions options) : options_(std::move(options)) { build(&dirs); }
+Button::Button(const TextMeasurer& texts, const Directories& dirs, ButtonOptions options) : options_(std::move(options)) {
+    build(texts, &dirs);
+}
 
-void Button::build(const Directories* dirs) {
+void Button::build(const TextMeasurer& texts, const Directories* dirs) {
     id = options_.id;
     if (dirs && !options_.defaultFile.empty()) {
         auto& d = add<Image>(*dirs, options_.defaultFile, options_.baseDir, options_.width, options_.height);
@@ -32,7 +34,7 @@ void Button::build(const Directories* dirs) {
     }
     over_->setVisible(false);
     over_->setAlpha(options_.overAlpha);
-    auto& t = add<Text>(options_.label, options_.labelStyle);
+    auto& t = add<Text>(texts, options_.label, options_.labelStyle);
     t.setColor(options_.labelColor);
     label_ = &t;
     addTouchListener([this](const TouchEvent& e) { return onTouch(e); });

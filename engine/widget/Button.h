@@ -46,8 +46,8 @@ struct ButtonOptions {
 
 class Button : public Group {
 public:
-    explicit Button(ButtonOptions options);  // shape faces only
-    Button(const Directories& dirs, ButtonOptions options);
+    Button(const TextMeasurer& texts, ButtonOptions options);  // shape faces only
+    Button(const TextMeasurer& texts, const Directories& dirs, ButtonOptions options);
 
     void setLabel(std::string text);
     const std::string& label() const;
@@ -61,7 +61,7 @@ public:
     bool isPressed() const { return press_.isPressed(); }
 
 private:
-    void build(const Directories* dirs);
+    void build(const TextMeasurer& texts, const Directories* dirs);
     bool onTouch(const TouchEvent& e);
     void showOver(bool over);
     void fire(const PressStep& step, const TouchEvent& e);

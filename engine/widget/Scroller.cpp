@@ -44,13 +44,13 @@ void Scroller::begin(double fx, double fy) {
     fingerY0_ = lastFy_ = fy;
     startX_ = x_;
     startY_ = y_;
-    lastMs_ = rt_.nowMs();
+    lastMs_ = rt_.appTimeMs();
     vx_ = vy_ = 0;
 }
 
 void Scroller::drag(double fx, double fy) {
     if (mode_ != Mode::Dragging) begin(fx, fy);
-    double now = rt_.nowMs();
+    double now = rt_.appTimeMs();
     if (now > lastMs_) {
         vx_ = (fx - lastFx_) / (now - lastMs_);
         vy_ = (fy - lastFy_) / (now - lastMs_);
@@ -65,7 +65,7 @@ void Scroller::drag(double fx, double fy) {
 
 void Scroller::release() {
     if (mode_ != Mode::Dragging) return;
-    if (rt_.nowMs() - lastMs_ > kSampleMaxAgeMs) vx_ = vy_ = 0;
+    if (rt_.appTimeMs() - lastMs_ > kSampleMaxAgeMs) vx_ = vy_ = 0;
     if (lockX_) vx_ = 0;
     if (lockY_) vy_ = 0;
     mode_ = Mode::Momentum;
@@ -94,7 +94,7 @@ void Scroller::scrollTo(double x, double y, double timeMs) {
     fromY_ = y_;
     toX_ = x;
     toY_ = y;
-    animStartMs_ = rt_.nowMs();
+    animStartMs_ = rt_.appTimeMs();
     animMs_ = timeMs;
 }
 
@@ -112,7 +112,7 @@ void Scroller::frame(double dtMs) {
         set(nx, ny);
         if (out || std::hypot(vx_, vy_) < kStopSpeed) springBackOrStop();
     } else if (mode_ == Mode::Animating) {
-        double t = std::min(1.0, (rt_.nowMs() - animStartMs_) / animMs_);
+        double t = std::min(1.0, (rt_.appTimeMs() - animStartMs_) / animMs_);
         double k = easing::outQuad(t);
         set(fromX_ + (toX_ - fromX_) * k, fromY_ + (toY_ - fromY_) * k);
         if (t >= 1) mode_ = Mode::Idle;

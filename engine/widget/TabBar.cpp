@@ -2,7 +2,8 @@
 
 namespace tessel {
 
-TabBar::TabBar(const Directories& dirs, TabBarOptions options) : options_(std::move(options)) {
+TabBar::TabBar(const TextMeasurer& texts, const Directories& dirs, TabBarOptions options)
+    : options_(std::move(options)) {
     setPosition(options_.left, options_.top);
     auto& bg = add<Rect>(options_.width, options_.height);
     bg.setAnchor(0, 0);
@@ -33,7 +34,7 @@ TabBar::TabBar(const Directories& dirs, TabBarOptions options) : options_(std::m
             t.over->setVisible(false);
         }
         if (hasLabel) {
-            t.label = &g.add<Text>(b.label, options_.labelStyle);
+            t.label = &g.add<Text>(texts, b.label, options_.labelStyle);
             t.label->setPosition(w / 2, t.normal ? h * 0.82 : h / 2);
             t.label->setColor(options_.labelColor);
         }

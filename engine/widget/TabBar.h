@@ -44,7 +44,7 @@ struct TabBarOptions {
 
 class TabBar : public Group {
 public:
-    TabBar(const Directories& dirs, TabBarOptions options);
+    TabBar(const TextMeasurer& texts, const Directories& dirs, TabBarOptions options);
 
     int numTabs() const { return static_cast<int>(tabs_.size()); }
     int selectedIndex() const { return selected_; }  // -1: none

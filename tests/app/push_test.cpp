@@ -243,6 +243,22 @@ TEST(PushRegistration, AndroidWritesTheTokenToTheUserAndCallsBack) {
     EXPECT_FALSE(r.app->activityIndicator.isPlaying);
 }
 
+TEST(PushRegistration, ACallBackWhoseOwnerEndedBeforeTheReplyIsNotCalled) {
+    Registering r("Nexus 5");
+    r.app->parse.setSessionToken("r:signed-in");
+    bool called = false;
+    auto owner = std::make_unique<tessel::Lifetime>();
+    r.app->notification.remoteRegistration({.userId = "u-7", .callBack = [&](const Json&) { called = true; }}, owner.get());
+    r.harness.advance(20);
+    auto* sent = r.transport().last();
+    ASSERT_NE(sent, nullptr);
+    owner.reset();  // the sign-in screen is gone
+    r.transport().respond(sent->id, {200, R"({"updatedAt":"2026-01-01T00:00:00.000Z"})"});
+    r.harness.advance(50);
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(r.app->activityIndicator.isPlaying);  // the registration itself still ends
+}
+
 TEST(PushRegistration, NoTokenAlertsAndNeverCallsBack) {
     Registering r("Nexus 5", "");
     bool called = false;

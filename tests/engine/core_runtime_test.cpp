@@ -226,4 +226,25 @@ TEST_F(Loop, ARepeatingTimerCountsOnlyTheTimeTheAppRan) {
     EXPECT_EQ(ticks, 3);
 }
 
+// Frame listeners follow app time: none runs while suspended, and the first frame after resume
+// is not handed the time the app spent in the background.
+TEST_F(Loop, FrameListenersStandStillWhileSuspended) {
+    int frames = 0;
+    double frameTime = 0;
+    rt.onFrame([&](double dt) {
+        ++frames;
+        frameTime += dt;
+    });
+    rt.advance(100);
+    const int framesBefore = frames;
+    rt.suspend();
+    rt.advance(5000);
+    EXPECT_EQ(frames, framesBefore);
+    rt.resume();
+    rt.advance(100);
+    EXPECT_GT(frames, framesBefore);
+    // The frames' times add up to the 200 ms the app ran, not the 5 s it spent suspended.
+    EXPECT_NEAR(frameTime, 200, 1e-6);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/Runtime.h"
 #include "display/Stage.h"
+#include "render/Fonts.h"
 
 namespace tessel::testing {
 
@@ -16,6 +17,7 @@ inline Directories testDirectories() {
 }
 
 struct StageWorld {
+    FontTextMeasurer texts;  // what the engine gives its texts
     VirtualClock clock;
     Runtime runtime{clock};
     Stage stage{runtime, ContentArea{320, 480, 640, 960}, testDirectories()};

@@ -5,6 +5,7 @@
 
 #include "display/Image.h"
 #include "display/Shapes.h"
+#include "display/Text.h"
 #include "display_fixture.h"
 
 using namespace tessel;
@@ -109,6 +110,49 @@ TEST_F(Tree, ASpritePlaysItsSequenceOnTheClock) {
     EXPECT_FALSE(s.isPlaying());
     EXPECT_DOUBLE_EQ(s.height(), 12);
     EXPECT_THROW(s.setSequence("nope"), std::invalid_argument);
+}
+
+TEST_F(Tree, ASpriteOnAppTimeHoldsItsFrameWhileTheAppIsSuspended) {
+    auto sheet = std::make_shared<ImageSheet>();
+    for (int i = 0; i < 4; ++i) sheet->frames.push_back({std::to_string(i + 1), i * 10.0, 0, 10, 10});
+    SpriteSequence seq{"spin", {1, 2, 3, 4}, 400, 0};
+    auto& s = stage.root().add<Sprite>(runtime.appClock(), sheet, std::vector<SpriteSequence>{seq});
+    s.play();
+    advance(150);
+    EXPECT_EQ(s.frame(), 2);
+    runtime.suspend();
+    EXPECT_FALSE(stage.isAnimating());  // nothing to redraw in the background
+    advance(5000);
+    EXPECT_EQ(s.frame(), 2);
+    runtime.resume();
+    EXPECT_TRUE(stage.isAnimating());
+    advance(100);
+    EXPECT_EQ(s.frame(), 3);
+}
+
+// The tree needs no fonts: a text's size is its measurer's, asked again whenever it can change.
+TEST_F(Tree, ATextTakesItsSizeFromItsMeasurerOnEveryChange) {
+    struct TenPerLetter : TextMeasurer {
+        mutable int asked = 0;
+        TextMetrics measure(const std::string& text, const TextStyle& style) const override {
+            ++asked;
+            return {10.0 * static_cast<double>(text.size()), style.fontSize};
+        }
+    } measurer;
+    auto& t = stage.root().add<Text>(measurer, "abc", TextStyle{.fontSize = 12});
+    EXPECT_DOUBLE_EQ(t.width(), 30);
+    EXPECT_DOUBLE_EQ(t.height(), 12);
+    t.setText("abcd");
+    EXPECT_DOUBLE_EQ(t.width(), 40);
+    t.setFontSize(20);
+    EXPECT_DOUBLE_EQ(t.height(), 20);
+    const int asked = measurer.asked;
+    t.setText("abcd");  // unchanged: nothing to measure
+    EXPECT_EQ(measurer.asked, asked);
+    t.setStyle(TextStyle{.fontSize = 8, .wrapWidth = 25, .fixedHeight = 30});
+    EXPECT_DOUBLE_EQ(t.width(), 25);  // a wrapped block is as wide as its wrap
+    EXPECT_DOUBLE_EQ(t.height(), 30);
+    t.removeSelf();  // before the measurer goes
 }
 
 TEST_F(Tree, ASheetLoadsFromItsDataFileAndABadFileSaysWhy) {

@@ -20,7 +20,7 @@ protected:
         auto& g = h.engine().stage().root().add<Group>();
         g.setPosition(160, y);
         g.add<Rect>(200, 40);
-        auto& t = g.add<Text>(label, TextStyle{});
+        auto& t = g.add<Text>(h.engine().textMeasurer(), label, TextStyle{});
         t.setColor(Color::black());
         g.addTapListener([&taps](const TapEvent&) {
             ++taps;
@@ -126,7 +126,7 @@ TEST_F(DriverTest, AlertCommandsPressCancelAndCheck) {
 }
 
 TEST_F(DriverTest, WaitForPollsTheClockUntilTheTextShowsOrTimesOut) {
-    auto& t = h.engine().stage().root().add<Text>("", TextStyle{});
+    auto& t = h.engine().stage().root().add<Text>(h.engine().textMeasurer(), "", TextStyle{});
     t.setPosition(160, 100);
     auto weak = t.weak<Text>();
     h.engine().runtime().after(1500, [weak](const TimerEvent&) {
@@ -277,7 +277,7 @@ TEST_F(DriverTest, OnlineNoCutsTheNetworkUntilOnlineYes) {
 }
 
 TEST_F(DriverTest, ExpectAndWaitForMatchWholeTextsUnlessAskedForAPart) {
-    auto& t = h.engine().stage().root().add<Text>("2005", TextStyle{});
+    auto& t = h.engine().stage().root().add<Text>(h.engine().textMeasurer(), "2005", TextStyle{});
     t.setPosition(160, 100);
     h.platform().nativeUI().showAlert("Wickora", "Waiting for opponent", {"OK"}, nullptr);
     struct Case {

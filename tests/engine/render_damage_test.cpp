@@ -44,7 +44,7 @@ protected:
         s.card->setFill(Color::rgb255(20, 120, 220));
         s.card->setStroke(Color::white());
         s.card->setStrokeWidth(2);
-        s.label = &s.faded->add<Text>("12", TextStyle{.fontSize = 12});
+        s.label = &s.faded->add<Text>(texts_, "12", TextStyle{.fontSize = 12});
         s.label->setPosition(30, 30);
         s.photo = &stage.root().add<Image>(dirs_, "photo.png", BaseDir::Resource, 20, 20);
         s.photo->setPosition(70, 70);

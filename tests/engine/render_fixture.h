@@ -12,6 +12,7 @@
 
 #include "core/Runtime.h"
 #include "display/Stage.h"
+#include "render/Fonts.h"
 #include "render/Renderer.h"
 
 namespace tessel::testing {
@@ -95,6 +96,7 @@ protected:
 
     std::filesystem::path root_;
     Directories dirs_;
+    FontTextMeasurer texts_;
     VirtualClock clock_;
     Runtime runtime_{clock_};
     std::unique_ptr<Stage> stage_;

@@ -11,6 +11,8 @@
 namespace tessel::testing {
 namespace {
 
+TextMetrics measured(const std::string& text, const TextStyle& style) { return FontTextMeasurer().measure(text, style); }
+
 class RenderText : public RenderTest {
 protected:
     // Leftmost and rightmost columns holding a lit pixel in a row band, or -1.
@@ -30,8 +32,8 @@ protected:
 TEST(TextMeasure, LongerTextIsWiderAndWrappedTextIsTaller) {
     TextStyle style;
     style.fontSize = 18;
-    const TextMetrics shortLine = measureText("Play", style);
-    const TextMetrics longLine = measureText("Play against a friend", style);
+    const TextMetrics shortLine = measured("Play", style);
+    const TextMetrics longLine = measured("Play against a friend", style);
     EXPECT_GT(shortLine.width, 10);
     EXPECT_GT(longLine.width, shortLine.width * 2);
     EXPECT_NEAR(longLine.height, shortLine.height, 0.5);
@@ -39,19 +41,19 @@ TEST(TextMeasure, LongerTextIsWiderAndWrappedTextIsTaller) {
 
     TextStyle wrapped = style;
     wrapped.wrapWidth = 80;
-    const TextMetrics block = measureText("Play against a friend", wrapped);
+    const TextMetrics block = measured("Play against a friend", wrapped);
     EXPECT_EQ(block.width, 80);  // a wrapped block is as wide as its wrap width
     EXPECT_GT(block.height, longLine.height * 1.8);
 
-    EXPECT_GT(measureText("Two\nlines", style).height, shortLine.height * 1.8);
+    EXPECT_GT(measured("Two\nlines", style).height, shortLine.height * 1.8);
 
     TextStyle bigger = style;
     bigger.fontSize = 36;
-    EXPECT_NEAR(measureText("Play", bigger).width, shortLine.width * 2, shortLine.width * 0.1);
+    EXPECT_NEAR(measured("Play", bigger).width, shortLine.width * 2, shortLine.width * 0.1);
 
     TextStyle fixed = wrapped;
     fixed.fixedHeight = 30;
-    EXPECT_EQ(measureText("Play against a friend", fixed).height, 30);
+    EXPECT_EQ(measured("Play against a friend", fixed).height, 30);
 }
 
 TEST_F(RenderText, DrawsInItsColourAtTheAlignmentAskedFor) {
@@ -59,7 +61,7 @@ TEST_F(RenderText, DrawsInItsColourAtTheAlignmentAskedFor) {
     TextStyle style;
     style.fontSize = 20;
     style.wrapWidth = 200;
-    auto& text = stage.root().add<Text>("Hi", style);
+    auto& text = stage.root().add<Text>(texts_, "Hi", style);
     text.setPosition(100, 20);
     text.setColor(Color{1, 0, 0, 1});
     struct Case {
@@ -83,7 +85,7 @@ TEST_F(RenderText, ChangedTextIsDrawnAnew) {
     Stage& stage = makeStage(200, 40, 200, 40);
     TextStyle style;
     style.fontSize = 20;
-    auto& text = stage.root().add<Text>("i", style);
+    auto& text = stage.root().add<Text>(texts_, "i", style);
     text.setAnchor(0, 0.5);
     text.setPosition(2, 20);
     render();
@@ -100,7 +102,7 @@ TEST_F(RenderText, FixedHeightClipsTheBlock) {
     style.fontSize = 16;
     style.wrapWidth = 100;
     style.fixedHeight = 20;
-    auto& text = stage.root().add<Text>("one two three four five six seven eight nine ten", style);
+    auto& text = stage.root().add<Text>(texts_, "one two three four five six seven eight nine ten", style);
     text.setAnchor(0, 0);
     text.setPosition(0, 0);
     render();
@@ -130,7 +132,7 @@ TEST(AppFonts, AppFontNamesResolveThroughTheShippedConfiguration) {
     clock.fontSize = 32;
     TextStyle plain = clock;
     plain.font = "Ebrima";
-    EXPECT_NE(measureText("0123456789", clock).width, measureText("0123456789", plain).width);
+    EXPECT_NE(measured("0123456789", clock).width, measured("0123456789", plain).width);
 }
 
 // Loaded in the background or not, a file fontconfig cannot parse is reported, every time it is
@@ -141,7 +143,7 @@ TEST(AppFonts, ABrokenFontFileIsReportedAndTheWorkingConfigurationStays) {
     std::ofstream(folder / "assets" / "fonts" / "fonts.conf") << "<fontconfig><match>";
     TextStyle style;
     style.fontSize = 20;
-    const double before = measureText("Wickora", style).width;
+    const double before = measured("Wickora", style).width;
 
     beginFontSetup(folder);
     const FontSetupResult r = configureFonts(folder);
@@ -149,7 +151,7 @@ TEST(AppFonts, ABrokenFontFileIsReportedAndTheWorkingConfigurationStays) {
     EXPECT_FALSE(r.appFontsLoaded);
     EXPECT_NE(r.message.find("fonts.conf"), std::string::npos) << r.message;
     EXPECT_FALSE(configureFonts(folder).ok);
-    EXPECT_EQ(measureText("Wickora", style).width, before);
+    EXPECT_EQ(measured("Wickora", style).width, before);
     EXPECT_FALSE(resolvedFontFamily("sans-serif").empty());
     std::filesystem::remove_all(folder);
 }

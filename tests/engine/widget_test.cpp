@@ -34,7 +34,7 @@ TEST_F(Widgets, AButtonPressesShowsItsOverFaceAndReleasesOnlyInside) {
     o.height = 40;
     o.onPress = [&](const ButtonEvent& e) { log.push_back(phaseName(e.phase)); };
     o.onRelease = [&](const ButtonEvent& e) { log.push_back(phaseName(e.phase)); };
-    auto& b = stage.root().add<Button>(o);
+    auto& b = stage.root().add<Button>(texts, o);
     b.setPosition(160, 100);
     EXPECT_EQ(b.id, "button");
     EXPECT_EQ(b.label(), "Play");
@@ -59,7 +59,7 @@ TEST_F(Widgets, AButtonsOnEventHearsEveryPhaseAndADisabledButtonNone) {
     ButtonOptions o;
     o.onEvent = [&](const ButtonEvent& e) { log.push_back(std::string(phaseName(e.phase)) + (e.inside ? "+" : "-")); };
     o.onRelease = [&](const ButtonEvent&) { log.push_back("onRelease"); };
-    auto& b = stage.root().add<Button>(o);
+    auto& b = stage.root().add<Button>(texts, o);
     b.setPosition(100, 100);
     touch(0, TouchPhase::Began, 100, 100);
     touch(0, TouchPhase::Moved, 400, 100);
@@ -118,7 +118,7 @@ TEST_F(Widgets, APressEndsBeforeItsCallbackRunsWhateverTheCallbackDoes) {
             if (c.onRelease == OnRelease::RemovesTheButton) e.target->removeSelf();
             if (c.onRelease == OnRelease::Throws) throw std::runtime_error("release failed");
         };
-        auto* button = &stage.root().add<Button>(o);
+        auto* button = &stage.root().add<Button>(texts, o);
         button->setPosition(100, 100);
         auto weakButton = button->weak<Button>();
         for (const auto& step : c.steps) touch(0, step.phase, step.x, step.y);
@@ -279,6 +279,22 @@ TEST_F(Table, ARemovedTableIgnoresItsPendingPress) {
     EXPECT_TRUE(touches.empty());
 }
 
+TEST_F(Table, AnEasedScrollStandsStillWhileTheAppIsSuspended) {
+    build(100);
+    table->scrollToIndex(10, 400);
+    advance(100);
+    const double before = table->contentOffset();
+    EXPECT_LT(before, 0);
+    runtime.suspend();
+    advance(5000);
+    runtime.resume();
+    advance(16);
+    EXPECT_GT(table->contentOffset(), -400);  // still on its way, not at once at the end
+    EXPECT_TRUE(table->isScrolling());
+    advance(400);
+    EXPECT_DOUBLE_EQ(table->contentOffset(), -400);
+}
+
 TEST_F(Widgets, AScrollViewScrollsItsContentAlongItsFreeAxisOnly) {
     ScrollViewOptions o;
     o.width = 320;
@@ -317,7 +333,7 @@ TEST_F(Widgets, ATabBarSelectsTheTouchedTabAndCallsBothListeners) {
         o.buttons.push_back(t);
     }
     o.onPress = [&](const TabBarEvent& e) { log.push_back("bar:" + std::to_string(e.index)); };
-    auto& bar = stage.root().add<TabBar>(stage.directories(), o);
+    auto& bar = stage.root().add<TabBar>(texts, stage.directories(), o);
     EXPECT_EQ(bar.selectedIndex(), 0);
     stage.tapContent(320 * 5 / 6.0, 450);
     EXPECT_EQ(bar.selectedIndex(), 2);

@@ -20,7 +20,7 @@ struct Screen {
         harness.driver().setOutput(sink);
         harness.driver().setSettleMs(0);
         harness.driver().setDefaultTimeoutMs(32);
-        auto& t = harness.engine().stage().root().add<Text>("2005", TextStyle{});
+        auto& t = harness.engine().stage().root().add<Text>(harness.engine().textMeasurer(), "2005", TextStyle{});
         t.setPosition(160, 100);
     }
     headless::HeadlessHarness harness;

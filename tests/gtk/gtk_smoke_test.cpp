@@ -41,12 +41,12 @@ TEST(GtkSmoke, ScriptDrivesFieldAlertAndWebViewInARealWindow) {
         auto& bg = scene.view().add<Rect>(w, engine.stage().contentHeight());
         bg.setPosition(w / 2, engine.stage().contentHeight() / 2);
         bg.setFill(Color::rgb255(20, 40, 90));
-        auto& title = scene.view().add<Text>("Smoke scene", TextStyle{.fontSize = 24, .align = TextAlign::Center});
+        auto& title = scene.view().add<Text>(engine.textMeasurer(), "Smoke scene", TextStyle{.fontSize = 24, .align = TextAlign::Center});
         title.setPosition(w / 2, 30);
         auto& button = scene.view().add<Group>();
         button.setPosition(w / 2, 130);
         button.add<Rect>(180, 40, 8).setFill(Color::rgb255(237, 57, 24));
-        button.add<Text>("Show alert", TextStyle{.fontSize = 18, .align = TextAlign::Center});
+        button.add<Text>(engine.textMeasurer(), "Show alert", TextStyle{.fontSize = 18, .align = TextAlign::Center});
         button.addTapListener([&](const TapEvent&) {
             engine.platform().nativeUI().showAlert("Wickora", "Hello from the alert", {"OK", "Later"},
                                                    [&](const AlertEvent& e) { rec.alerts.push_back(e); });

@@ -12,7 +12,8 @@ namespace {
 
 using namespace tessel;
 
-void paintScene(Scene& scene, Stage& stage) {
+void paintScene(Scene& scene, Engine& engine) {
+    Stage& stage = engine.stage();
     const double w = stage.contentWidth(), h = stage.contentHeight();
     auto& bg = scene.view().add<Rect>(w, h);
     bg.setPosition(w / 2, h / 2);
@@ -21,7 +22,7 @@ void paintScene(Scene& scene, Stage& stage) {
     box.setPosition(w / 2, 200);
     box.setFill(Color::rgb255(237, 57, 24));
     box.id = "box";
-    scene.view().add<Text>("Pixels", TextStyle{.fontSize = 30, .align = TextAlign::Center}).setPosition(w / 2, 80);
+    scene.view().add<Text>(engine.textMeasurer(), "Pixels", TextStyle{.fontSize = 30, .align = TextAlign::Center}).setPosition(w / 2, 80);
 }
 
 // Pixels of the window's screenshot that differ from a whole repaint of the stage.
@@ -55,7 +56,7 @@ int differingFromWholeRepaint(gtktest::GtkWorld& world, const std::string& name)
 
 TEST(GtkWindow, ScreenshotHasTheRenderersPixels) {
     gtktest::GtkWorld world;
-    world.enter("Paint", [&](Scene& s) { paintScene(s, world.engine().stage()); });
+    world.enter("Paint", [&](Scene& s) { paintScene(s, world.engine()); });
     EXPECT_EQ(differingFromWholeRepaint(world, "window.png"), 0) << "the window must show exactly what the renderer draws";
     // The window then draws only what changed: still the pixels of a whole frame.
     DisplayObject* box = nullptr;
@@ -75,7 +76,7 @@ TEST(GtkWindow, MouseIsTouchInContentUnitsAndCtrlDragPinches) {
     gtktest::GtkWorld world;
     Touches got;
     world.enter("Touch", [&](Scene& s) {
-        paintScene(s, world.engine().stage());
+        paintScene(s, world.engine());
         auto& pad = s.view().add<Rect>(320, 300);
         pad.setPosition(160, 400);
         pad.setFill(Color::rgb255(0, 0, 80));

@@ -23,7 +23,7 @@ struct FirstScene final : Scene {
         auto& bg = view().add<Rect>(w, h);
         bg.setPosition(w / 2, h / 2);
         bg.setFill(Gradient{Color::rgb255(20, 60, 40), Color::rgb255(40, 120, 80), GradientDirection::Down});
-        view().add<Text>("Wickora", TextStyle{.fontSize = 32, .align = TextAlign::Center}).setPosition(w / 2, 60);
+        view().add<Text>(engine.textMeasurer(), "Wickora", TextStyle{.fontSize = 32, .align = TextAlign::Center}).setPosition(w / 2, 60);
         view().add<Image>(engine.stage().directories(), "sim/demo/wicket.png").setPosition(w / 2, 200);
     }
     Engine& engine;

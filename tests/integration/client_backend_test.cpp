@@ -3,34 +3,21 @@
 // player signed in. Skipped when the world is not running (scripts/test always starts it).
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <random>
 
-#include "live_app.h"
 #include "utilities/records.h"
+#include "world_fixture.h"
 
 namespace wickora::test {
 namespace {
 
-class ClientBackend : public ::testing::Test {
+class ClientBackend : public WorldTest {
 protected:
     void SetUp() override {
-        std::string why;
-        auto s = worldSettings(why);
-        if (!s) GTEST_SKIP() << "no settings file: " << why;
-        settings = *s;
-        dataDir = tessel::headless::makeTemporaryDirectory("wickora-integration");
+        WorldTest::SetUp();
+        if (IsSkipped()) return;
+        dataDir = newDataDir("wickora-integration");
         live = std::make_unique<LiveApp>(settings, dataDir);
-        Json ping = live->call([&](ParseCallback cb) { live->app->parse.run("ping", nullptr, std::move(cb)); });
-        if (ping.value("code", 0) == -1) GTEST_SKIP() << "the backend world is not running (scripts/backend up)";
-        std::mt19937_64 rng(std::random_device{}());
-        suffix = std::to_string(rng() % 1000000000ULL);
-    }
-    void TearDown() override {
-        live.reset();
-        std::error_code ec;
-        if (!dataDir.empty()) std::filesystem::remove_all(dataDir, ec);
     }
     Json signUp(const std::string& user, const std::string& email) {
         Json data{{"username", user}, {"password", "pw & secret 1"}, {"email", email}, {"name", "Ravi " + suffix},
@@ -43,10 +30,8 @@ protected:
         live->engine->runtime().advance(200);
     }
 
-    Settings settings;
     std::filesystem::path dataDir;
     std::unique_ptr<LiveApp> live;
-    std::string suffix;
 };
 
 TEST_F(ClientBackend, SignUpRefusalsLogInAndServicesThenRestartStaysSignedIn) {

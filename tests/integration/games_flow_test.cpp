@@ -45,7 +45,7 @@ protected:
 
 TEST_F(GamesFlow, AChallengeIsAcceptedPlayedAndContinuedFromMyTurn) {
     LivePlayer* ann = signUp("Ann");
-    if (!ann) GTEST_SKIP() << "the backend world is not running (scripts/backend up)";
+    ASSERT_NE(ann, nullptr);
     LivePlayer* bob = signUp("Bob");
     ASSERT_NE(bob, nullptr);
     ASSERT_TRUE(challenge(*ann, *bob));
@@ -74,7 +74,7 @@ TEST_F(GamesFlow, AChallengeIsAcceptedPlayedAndContinuedFromMyTurn) {
 
 TEST_F(GamesFlow, ARejectedChallengeLeavesTheListsOfBothPlayers) {
     LivePlayer* cat = signUp("Cat");
-    if (!cat) GTEST_SKIP() << "the backend world is not running (scripts/backend up)";
+    ASSERT_NE(cat, nullptr);
     LivePlayer* dan = signUp("Dan");
     ASSERT_NE(dan, nullptr);
     ASSERT_TRUE(challenge(*cat, *dan));

@@ -5,13 +5,13 @@
 
 #include <cstdlib>
 
-#include "live_app.h"
 #include "main.h"
 #include "moreAppScreen.h"
 #include "utilities/downloadUserPhotos.h"
 #include "support/HeadlessHarness.h"
 #include "display/Image.h"
 #include "platform/headless/HeadlessNativeUI.h"
+#include "world_fixture.h"
 
 namespace wickora::test {
 namespace {
@@ -44,29 +44,22 @@ struct LiveGuest {
     std::unique_ptr<App> app;
 };
 
-struct InfoScreensWorld : ::testing::Test {
+struct InfoScreensWorld : WorldTest {
     void SetUp() override {
-        std::string why;
-        settings = worldSettings(why);
-        if (!settings) GTEST_SKIP() << "no settings file: " << why;
-        dataDir = tessel::headless::makeTemporaryDirectory("wickora-info");
+        WorldTest::SetUp();
+        if (!IsSkipped()) dataDir = newDataDir("wickora-info");
     }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dataDir.empty()) std::filesystem::remove_all(dataDir, ec);
-    }
-    std::optional<Settings> settings;
     std::filesystem::path dataDir;
 };
 
 TEST_F(InfoScreensWorld, MoreAppsLoadsTheFeedWithItsBannersAndKeepsIt) {
     std::size_t shown = 0;
     {
-        LiveGuest g(*settings, dataDir);
+        LiveGuest g(settings, dataDir);
         g.enter("moreAppScreen");
         g.harness.driver().waitUntil([&] { return !g.app->activityIndicator.isPlaying; }, 10000);
-        if (auto* alert = g.harness.platform().openAlert(); alert && alert->message == moreAppScreen::kOfflineMessage)
-            GTEST_SKIP() << "the backend world is not running (scripts/backend up)";
+        auto* alert = g.harness.platform().openAlert();
+        ASSERT_FALSE(alert && alert->message == moreAppScreen::kOfflineMessage) << "the feed did not load";
         ASSERT_NE(g.moreApps(), nullptr);
         shown = static_cast<std::size_t>(g.moreApps()->shownRows());
         ASSERT_GT(shown, 0u);
@@ -74,7 +67,7 @@ TEST_F(InfoScreensWorld, MoreAppsLoadsTheFeedWithItsBannersAndKeepsIt) {
         ASSERT_TRUE(kept.is_array());
         EXPECT_GT(kept.size(), shown) << "the excluded package is kept but not shown";
         // Every shown banner arrives as a real picture, kept under its package's name.
-        const auto rows = moreAppRows(kept, "apple", settings->moreAppsExcludedPackage, "@2x");
+        const auto rows = moreAppRows(kept, "apple", settings.moreAppsExcludedPackage, "@2x");
         ASSERT_EQ(rows.size(), shown);
         const auto& dirs = g.harness.engine().directories();
         EXPECT_TRUE(g.harness.driver().waitUntil(
@@ -93,26 +86,26 @@ TEST_F(InfoScreensWorld, MoreAppsLoadsTheFeedWithItsBannersAndKeepsIt) {
         EXPECT_EQ(g.harness.platform().openedUrls(), std::vector<std::string>{rows.front().link});
     }
     // A later visit shows the kept feed at once, without the busy indicator.
-    LiveGuest again(*settings, dataDir);
+    LiveGuest again(settings, dataDir);
     again.enter("moreAppScreen");
     EXPECT_FALSE(again.app->activityIndicator.isPlaying);
     EXPECT_EQ(static_cast<std::size_t>(again.moreApps()->shownRows()), shown);
 }
 
 TEST_F(InfoScreensWorld, NewsOpensTheStandInsPage) {
-    LiveGuest g(*settings, dataDir);
+    LiveGuest g(settings, dataDir);
     g.enter("NewsScene");
     auto views = g.harness.platform().webViews();
     ASSERT_EQ(views.size(), 1u);
-    EXPECT_EQ(views[0]->currentUrl(), settings->newsPageUrl);
+    EXPECT_EQ(views[0]->currentUrl(), settings.newsPageUrl);
     // The address answers with the news page itself.
     std::optional<tessel::HttpEvent> reply;
-    g.harness.engine().network().request({.method = "GET", .url = settings->newsPageUrl}, [&](const tessel::HttpEvent& e) {
+    g.harness.engine().network().request({.method = "GET", .url = settings.newsPageUrl}, [&](const tessel::HttpEvent& e) {
         if (e.phase == tessel::HttpEvent::Phase::Ended) reply = e;
     });
     g.harness.driver().waitUntil([&] { return reply.has_value(); }, 10000);
     ASSERT_TRUE(reply);
-    if (reply->isError) GTEST_SKIP() << "the backend world is not running (scripts/backend up)";
+    ASSERT_FALSE(reply->isError) << reply->errorMessage;
     EXPECT_EQ(reply->status, 200);
     EXPECT_NE(reply->body.find("Cricket World Cup"), std::string::npos);
 }

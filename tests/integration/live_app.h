@@ -14,11 +14,13 @@
 
 namespace wickora::test {
 
-inline std::optional<Settings> worldSettings(std::string& why) {
+// The world's settings file: $WICKORA_SETTINGS, else the one the build was made with.
+inline std::filesystem::path worldSettingsFile() {
     const char* env = std::getenv("WICKORA_SETTINGS");
-    std::filesystem::path file = env && *env ? env : WICKORA_SETTINGS_FILE;
-    return settingsFromFile(file, why);
+    return env && *env ? env : WICKORA_SETTINGS_FILE;
 }
+
+inline std::optional<Settings> worldSettings(std::string& why) { return settingsFromFile(worldSettingsFile(), why); }
 
 // One app run on the real network: its engine, platform and app on a data directory that may be
 // reused for the next run.

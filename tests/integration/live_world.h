@@ -12,9 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
-#include <random>
 
 #include "MatchScreen.h"
 #include "QuestionScreen.h"
@@ -25,6 +23,7 @@
 #include "support/HeadlessHarness.h"
 #include "utilities/RandomFindingAnimation.h"
 #include "utilities/records.h"
+#include "world_fixture.h"
 
 namespace wickora::test {
 
@@ -115,20 +114,15 @@ struct LivePlayer {
     std::unique_ptr<RelayPoller> poller;
 };
 
-class MatchFlow : public ::testing::Test {
+class MatchFlow : public WorldTest {
 protected:
     void SetUp() override {
-        const char* env = std::getenv("WICKORA_SETTINGS");
-        const std::filesystem::path file = env && *env ? env : WICKORA_SETTINGS_FILE;
-        std::string why;
-        auto s = settingsFromFile(file, why);
-        if (!s) GTEST_SKIP() << "no settings file: " << why;
-        settings = *s;
+        WorldTest::SetUp();
+        if (IsSkipped()) return;
         // The relay's address is the world's, not the client's: read it from the same file.
-        std::ifstream in(file);
+        std::ifstream in(worldSettingsFile());
         relayUrl = Json::parse(in, nullptr, false).value("pushRelayUrl", "");
         if (relayUrl.empty()) GTEST_SKIP() << "the settings file names no push relay";
-        suffix = std::to_string(std::mt19937_64(std::random_device{}())() % 1000000000ULL);
     }
     void TearDown() override { players.clear(); }
 
@@ -187,9 +181,7 @@ protected:
     }
 
     tessel::VirtualClock clock;
-    Settings settings;
     std::string relayUrl;
-    std::string suffix;
     std::vector<std::unique_ptr<LivePlayer>> players;
 };
 

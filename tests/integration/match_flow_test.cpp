@@ -9,7 +9,7 @@ namespace {
 
 TEST_F(MatchFlow, TwoPlayersPlayARandomMatchFromTheMenuToBothResults) {
     LivePlayer* ann = signUp("Ann");
-    if (!ann) GTEST_SKIP() << "the backend world is not running (scripts/backend up)";
+    ASSERT_NE(ann, nullptr);
     LivePlayer* bob = signUp("Bob");
     ASSERT_NE(bob, nullptr);
 
@@ -57,7 +57,7 @@ TEST_F(MatchFlow, TwoPlayersPlayARandomMatchFromTheMenuToBothResults) {
 
 TEST_F(MatchFlow, ALoneSearchFromTheMenuEndsAgainstAComputerOpponentOfferingPlay) {
     LivePlayer* cat = signUp("Cat");
-    if (!cat) GTEST_SKIP() << "the backend world is not running (scripts/backend up)";
+    ASSERT_NE(cat, nullptr);
     startSearch(*cat, "ICCWorldCup");
     ASSERT_TRUE(cat->run("wait-for \"00:09\" 2000"));
     ASSERT_TRUE(cat->app->randomSearch.waitingMatchId.has_value()) << "another search was waiting in Questions";

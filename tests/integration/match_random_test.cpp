@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <random>
 
 #include "MatchScreen.h"
 #include "MenuScene.h"
@@ -19,6 +17,7 @@
 #include "utilities/cloudFunctions.h"
 #include "utilities/RandomFindingAnimation.h"
 #include "utilities/records.h"
+#include "world_fixture.h"
 
 namespace wickora::test {
 namespace {
@@ -46,20 +45,8 @@ struct Player {
     std::vector<std::string> reasons;
 };
 
-class RandomMatch : public ::testing::Test {
+class RandomMatch : public WorldTest {
 protected:
-    void SetUp() override {
-        const char* env = std::getenv("WICKORA_SETTINGS");
-        std::string why;
-        auto s = settingsFromFile(env && *env ? env : WICKORA_SETTINGS_FILE, why);
-        if (!s) GTEST_SKIP() << "no settings file: " << why;
-        settings = *s;
-        suffix = std::to_string(std::mt19937_64(std::random_device{}())() % 1000000000ULL);
-    }
-    void TearDown() override {
-        players.clear();
-        for (const auto& d : dirs) std::filesystem::remove_all(d);
-    }
     // Frame by frame on the shared clock; replies take no virtual time.
     void advance(double ms) {
         const double end = clock.nowMs() + ms;
@@ -74,8 +61,7 @@ protected:
         }
     }
     Player& signUp(const std::string& name) {
-        dirs.push_back(tessel::headless::makeTemporaryDirectory("wickora-match"));
-        players.push_back(std::make_unique<Player>(clock, settings, dirs.back()));
+        players.push_back(std::make_unique<Player>(clock, settings, newDataDir("wickora-match")));
         Player& p = *players.back();
         auto reply = std::make_shared<Json>();
         const std::string user = name + "_" + suffix;
@@ -120,15 +106,12 @@ protected:
     bool online(Player& p) { return p.app->parse.isUserLogin(); }
 
     tessel::VirtualClock clock;
-    Settings settings;
-    std::string suffix;
-    std::vector<std::filesystem::path> dirs;
     std::vector<std::unique_ptr<Player>> players;
 };
 
 TEST_F(RandomMatch, TwoPlayersArePairedAndBothSeeTheResult) {
     Player& ann = signUp("Ann");
-    if (!online(ann)) GTEST_SKIP() << "the backend world is not running (scripts/backend up)";
+    ASSERT_TRUE(online(ann));
     Player& bob = signUp("Bob");
     ASSERT_TRUE(online(bob));
 
@@ -164,7 +147,7 @@ TEST_F(RandomMatch, TwoPlayersArePairedAndBothSeeTheResult) {
 
 TEST_F(RandomMatch, LonePlayerMeetsAComputerOpponentAndIsOfferedPlay) {
     Player& cat = signUp("Cat");
-    if (!online(cat)) GTEST_SKIP() << "the backend world is not running (scripts/backend up)";
+    ASSERT_TRUE(online(cat));
     search(cat, "Questions");
     ASSERT_TRUE(cat.app->randomSearch.waitingMatchId.has_value()) << "another search was waiting in Questions";
     advance(10500);  // nobody joins: at 00:00 the server seats a computer opponent

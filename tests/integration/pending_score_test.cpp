@@ -3,22 +3,12 @@
 // Skipped when the world is not running (scripts/test always starts it).
 #include <gtest/gtest.h>
 
-#include <random>
-
-#include "live_app.h"
 #include "utilities/cloudFunctions.h"
 #include "utilities/records.h"
+#include "world_fixture.h"
 
 namespace wickora::test {
 namespace {
-
-struct Player {
-    std::filesystem::path dir = tessel::headless::makeTemporaryDirectory("wickora-pending");
-    ~Player() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-};
 
 // Signs up and in on `live`; answers the user id, empty when the world does not answer.
 std::string signUp(LiveApp& live, const std::string& user) {
@@ -32,18 +22,16 @@ std::string signUp(LiveApp& live, const std::string& user) {
     return parse.getUserId().value_or("");
 }
 
-TEST(PendingScoreLive, AScoreKeptWhileTheServerWasOutOfReachIsStoredAtTheNextStart) {
-    std::string why;
-    auto settings = worldSettings(why);
-    if (!settings) GTEST_SKIP() << "no settings file: " << why;
-    Player ann, bob;
-    const std::string tag = std::to_string(std::mt19937_64(std::random_device{}())() % 1000000000ULL);
+using PendingScoreLive = WorldTest;
+
+TEST_F(PendingScoreLive, AScoreKeptWhileTheServerWasOutOfReachIsStoredAtTheNextStart) {
+    const auto annDir = newDataDir("wickora-pending"), bobDir = newDataDir("wickora-pending");
     std::string matchId;
     {
-        LiveApp a(*settings, ann.dir), b(*settings, bob.dir);
-        const std::string annId = signUp(a, "pend_ann_" + tag);
-        if (annId.empty()) GTEST_SKIP() << "the backend world is not running (scripts/backend up)";
-        const std::string bobId = signUp(b, "pend_bob_" + tag);
+        LiveApp a(settings, annDir), b(settings, bobDir);
+        const std::string annId = signUp(a, "pend_ann_" + suffix);
+        ASSERT_FALSE(annId.empty());
+        const std::string bobId = signUp(b, "pend_bob_" + suffix);
         ASSERT_FALSE(bobId.empty());
         Json challenge = a.call([&](ParseCallback cb) { cloud::createChallengeMatch(a.app->parse, "IPL", bobId, std::move(cb)); });
         matchId = cloud::resultOf(challenge).value("objectId", "");
@@ -52,19 +40,19 @@ TEST(PendingScoreLive, AScoreKeptWhileTheServerWasOutOfReachIsStoredAtTheNextSta
     }
     {
         // Ann plays while her backend is out of reach: the score stays on her device.
-        Settings unreachable = *settings;
+        Settings unreachable = settings;
         unreachable.backendEndpoint = "http://127.0.0.1:9/1/";
-        LiveApp a(unreachable, ann.dir);
+        LiveApp a(unreachable, annDir);
         Json failed = a.call([&](ParseCallback cb) { a.app->pendingScores.submit(matchId, "33", std::move(cb)); });
         ASSERT_EQ(failed.value("code", 0), -1) << failed.dump();
         ASSERT_EQ(a.app->pendingScores.scoreFor(matchId), "33");
     }
     {
-        LiveApp a(*settings, ann.dir);  // the start sends it again
+        LiveApp a(settings, annDir);  // the start sends it again
         for (int i = 0; i < 400 && a.app->pendingScores.has(matchId); ++i) a.engine->runtime().advance(50);
         EXPECT_FALSE(a.app->pendingScores.has(matchId));
     }
-    LiveApp b(*settings, bob.dir);
+    LiveApp b(settings, bobDir);
     Json seen = b.call([&](ParseCallback cb) { cloud::getMatch(b.app->parse, matchId, std::move(cb)); });
     EXPECT_EQ(records::score(cloud::resultOf(seen), "player1"), 33);
     Json decided = b.call([&](ParseCallback cb) { cloud::setMyScore(b.app->parse, matchId, "20", std::move(cb)); });

@@ -4,17 +4,15 @@
 // Skipped when the world is not running (scripts/test always starts it).
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "RankingScene.h"
 #include "UserStatusScene.h"
-#include "live_app.h"
 #include "main.h"
 #include "support/HeadlessHarness.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "utilities/ListModule.h"
 #include "utilities/cloudFunctions.h"
 #include "utilities/records.h"
+#include "world_fixture.h"
 
 namespace wickora::test {
 namespace {
@@ -78,16 +76,12 @@ void expectBoard(ListModule& list, double total) {
     }
 }
 
-TEST(RankingsHistoryWorld, TwoDecidedMatchesShowOnBothBoardsAndInTheHistory) {
-    std::string why;
-    auto settings = worldSettings(why);
-    if (!settings) GTEST_SKIP() << "no settings file: " << why;
-    std::mt19937_64 rng(std::random_device{}());
-    const std::string suffix = std::to_string(rng() % 1000000000ULL);
-    Player ann(*settings, "rank_ann_" + suffix, "Tonga");
-    if (ann.created.value("code", 0) == -1) GTEST_SKIP() << "the backend world is not running (scripts/backend up)";
+using RankingsHistoryWorld = WorldTest;
+
+TEST_F(RankingsHistoryWorld, TwoDecidedMatchesShowOnBothBoardsAndInTheHistory) {
+    Player ann(settings, "rank_ann_" + suffix, "Tonga");
     ASSERT_TRUE(isSuccess(ann.created)) << ann.created.dump();
-    Player bob(*settings, "rank_bob_" + suffix, "Samoa");
+    Player bob(settings, "rank_bob_" + suffix, "Samoa");
     ASSERT_TRUE(isSuccess(bob.created)) << bob.created.dump();
 
     Json before = ann.call([&](ParseCallback cb) {

@@ -1,7 +1,8 @@
 // Signing in against the local backend world through the screens, as a person would: with a
 // password, through Facebook and Twitter (each creating the player with the chosen country, a
-// second sign-in finding the same player), after a real password reset by mail, and a second
-// device taking the pushes over. Each device is a headless app on its own virtual clock.
+// second sign-in finding the same player; also from a guest's practice prompt), after a real
+// password reset by mail, and a second device taking the pushes over. Each device is a headless
+// app on its own virtual clock.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -9,13 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <random>
 #include <regex>
 
-#include "live_app.h"
 #include "utilities/countryList.h"
 #include "utilities/records.h"
+#include "world_fixture.h"
 
 namespace wickora::test {
 namespace {
@@ -128,19 +127,8 @@ struct Device {
     std::unique_ptr<App> app;
 };
 
-class SignInFlow : public ::testing::Test {
+class SignInFlow : public WorldTest {
 protected:
-    void SetUp() override {
-        std::string why;
-        auto s = worldSettings(why);
-        if (!s) GTEST_SKIP() << "no settings file: " << why;
-        settings = *s;
-        suffix = std::to_string(std::mt19937_64(std::random_device{}())() % 1000000000ULL);
-        Device probe(settings, "iPhone", "probe");
-        tessel::HttpRequest health;
-        health.url = settings.backendEndpoint + "health";
-        if (probe.fetch(health).status != 200) GTEST_SKIP() << "the backend world is not running (scripts/backend up)";
-    }
     // An e-mail account made the way the sign-up form makes one.
     void makeAccount(Device& d, const std::string& user, const std::string& password) {
         const Json r = d.send([&](ParseCallback cb) {
@@ -162,9 +150,6 @@ protected:
         ASSERT_TRUE(d.run("tap id=signin"));
         ASSERT_NO_FATAL_FAILURE(d.finishSignIn("MenuScene"));
     }
-
-    Settings settings;
-    std::string suffix;
 };
 
 TEST_F(SignInFlow, PasswordSignInThroughTheScreensBindsThisDevice) {
@@ -236,6 +221,35 @@ TEST_F(SignInFlow, TwitterWebLogInCreatesThePlayerWithTheCountryAndFindsThemAgai
             EXPECT_EQ(d.app->parse.getUserId().value_or("?"), firstId);
         }
     }
+}
+
+// A guest's practice result holds the log-in buttons; Facebook from there makes the player.
+TEST_F(SignInFlow, AGuestSignsInWithFacebookFromThePracticeResultsPrompt) {
+    const std::string person = "Pat " + suffix;
+    Device d(settings, "iPhone", "pr-device-" + suffix, person);
+    ASSERT_NO_FATAL_FAILURE(d.registerForPush());
+    ASSERT_TRUE(d.run("wait-scene MenuScene 5000"));
+    ASSERT_TRUE(d.run("wait 400"));
+    ASSERT_TRUE(d.run("tap \"Us as Guest\""));
+    ASSERT_TRUE(d.run("tap \"Practice\""));
+    ASSERT_TRUE(d.run("alert \"IPL\""));
+    ASSERT_TRUE(d.run("wait-scene QuestionScreen 8000"));
+    for (int card = 1; card <= 5; ++card) {
+        SCOPED_TRACE(card);
+        ASSERT_TRUE(d.run("tap id=answer1"));
+        ASSERT_TRUE(d.run("tap id=next"));
+    }
+    ASSERT_TRUE(d.run("wait-scene MatchScreen 5000"));
+    ASSERT_TRUE(d.run("wait 300"));
+    ASSERT_EQ(d.app->utility.tutorialList().size(), 1u) << "the practice prompt";
+    ASSERT_TRUE(d.run("tap \"Sign In with Facebook\""));
+    EXPECT_TRUE(d.app->utility.tutorialList().empty()) << "the prompt goes before the sign-in starts";
+    ASSERT_NO_FATAL_FAILURE(d.chooseCountry("sri", "Sri Lanka"));
+    ASSERT_NO_FATAL_FAILURE(d.finishSignIn("MenuScene"));
+    const Json me = d.me();
+    EXPECT_EQ(me.value("countryName", ""), "Sri Lanka");
+    EXPECT_EQ(me.value("name", ""), person);
+    EXPECT_EQ(me.value("installationId", ""), d.app->notification.objectId.value_or("?"));
 }
 
 TEST_F(SignInFlow, APasswordResetByMailLetsThePlayerSignInWithTheNewPassword) {

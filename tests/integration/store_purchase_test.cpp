@@ -3,20 +3,17 @@
 // world is not running (scripts/test always starts it).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <random>
-
 #include "main.h"
 #include "automation/Driver.h"
 #include "support/HeadlessHarness.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "world_fixture.h"
 
 namespace wickora::test {
 namespace {
 
 struct LiveStoreApp {
-    explicit LiveStoreApp(const Settings& settings)
-        : dataDir(tessel::headless::makeTemporaryDirectory("wickora-store-it")) {
+    LiveStoreApp(const Settings& settings, const std::filesystem::path& dataDir) {
         tessel::EngineConfig config;
         config.resourceDir = WICKORA_SOURCE_DIR;
         config.dataDir = dataDir;
@@ -32,8 +29,6 @@ struct LiveStoreApp {
         driver.reset();
         app.reset();
         engine.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
     }
     Json call(const std::function<void(ParseCallback)>& send) {
         auto got = std::make_shared<std::optional<Json>>();
@@ -44,25 +39,17 @@ struct LiveStoreApp {
         return got->value_or(Json{{"error", "no reply"}});
     }
 
-    std::filesystem::path dataDir;
     tessel::VirtualClock clock;
     std::unique_ptr<tessel::Engine> engine;
     std::unique_ptr<App> app;
     std::unique_ptr<tessel::Driver> driver;
 };
 
-TEST(StorePurchaseBackend, SimulatedPurchaseWritesTheStockToTheUserRecord) {
-    const char* env = std::getenv("WICKORA_SETTINGS");
-    std::string why;
-    auto settings = settingsFromFile(env && *env ? env : WICKORA_SETTINGS_FILE, why);
-    if (!settings) GTEST_SKIP() << "no settings file: " << why;
-    LiveStoreApp live(*settings);
-    RestClient& parse = live.app->parse;
-    Json ping = live.call([&](ParseCallback cb) { parse.run("ping", nullptr, std::move(cb)); });
-    if (ping.value("code", 0) == -1) GTEST_SKIP() << "the backend world is not running (scripts/backend up)";
+using StorePurchaseBackend = WorldTest;
 
-    std::mt19937_64 rng(std::random_device{}());
-    const std::string suffix = std::to_string(rng() % 1000000000ULL);
+TEST_F(StorePurchaseBackend, SimulatedPurchaseWritesTheStockToTheUserRecord) {
+    LiveStoreApp live(settings, newDataDir("wickora-store-it"));
+    RestClient& parse = live.app->parse;
     Json data{{"username", "it_store_" + suffix}, {"password", "pw store 1"}, {"email", "store" + suffix + "@example.com"},
               {"name", "Store " + suffix}, {"photoTag", 1}, {"countryName", "India"}, {"cumulativeScore", 0},
               {"randomLimits", {{"lower", 1}, {"upper", 10}, {"pUpper", 5}}}, {"multiplier", Json::array()}};

@@ -3,7 +3,6 @@
 #include <fstream>
 
 #include "display/Image.h"
-#include "render/Picture.h"
 
 namespace tessel {
 namespace {
@@ -15,8 +14,7 @@ unsigned be16(const unsigned char* p) { return (unsigned{p[0]} << 8) | unsigned{
 
 ImageInfo sized(long long w, long long h) {
     ImageInfo info;
-    if (w <= 0 || h <= 0 || w > render::kMaxPictureSide || h > render::kMaxPictureSide ||
-        w * h > render::kMaxPicturePixels)
+    if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide || w * h > kMaxPicturePixels)
         return info;
     info.ok = true;
     info.pixelWidth = static_cast<int>(w);
