@@ -14,6 +14,7 @@
 #include "utilities/ActivityIndicator.h"
 #include "utilities/GamesScrollView.h"
 #include "utilities/LocalStore.h"
+#include "utilities/LoginButtonsHandler.h"
 #include "utilities/LocalNotification.h"
 #include "utilities/NavBar.h"
 #include "utilities/NotificationsController.h"
@@ -102,6 +103,8 @@ public:
     // 14. Factories, the games list and sharing.
     NewButtonFactory newButton;
     NavBarFactory navBarModule;
+    // The ways in (log-in screen, prompts) and the social sign-in state of this run.
+    LoginButtonsHandler loginButtonsHandler{*this};
     GamesScrollView GamesScrollViewModule;
     SharingHandler sharingHandler;
     // 15. The local reminder (started every 720 minutes in the next step).

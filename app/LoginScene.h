@@ -1,5 +1,6 @@
 #pragma once
-// The log-in screen. Placeholder until the sign-in work: guests sent here by isGuestUserAlert land on it.
+// The log-in screen: a guest's four ways in (Facebook, Twitter, Sign Up, and "Sign In" for
+// players who have an account), under a bar whose home button goes back to the menu.
 #include "scene/SceneManager.h"
 
 namespace wickora {
@@ -8,6 +9,7 @@ class App;
 
 class LoginScene final : public tessel::Scene {
 public:
+    static constexpr double kButtonsY = 300;
     explicit LoginScene(App& app) : app_(app) {}
     void create(const tessel::SceneEvent& event) override;
 

@@ -8,6 +8,7 @@
 #include "NotificationScene.h"
 #include "ProfileScene.h"
 #include "QuestionScreen.h"
+#include "SignIn.h"
 #include "RankingScene.h"
 #include "Settings.h"
 #include "Splash.h"
@@ -16,6 +17,8 @@
 #include "UserStatusScene.h"
 #include "dummyScene.h"
 #include "moreAppScreen.h"
+#include "utilities/ForgotPassword.h"
+#include "utilities/countryList.h"
 
 namespace wickora {
 
@@ -23,18 +26,23 @@ void registerScenes(App& app) {
     auto& scenes = app.engine.scenes();
     scenes.registerScene("Splash", [&app] { return std::make_unique<Splash>(app); });
     scenes.registerScene("LoginScene", [&app] { return std::make_unique<LoginScene>(app); });
+    scenes.registerScene("SignIn", [&app] { return std::make_unique<SignIn>(app); });
+    // Overlays opened without callbacks; their openers register them again with their own.
+    scenes.registerScene(kCountryListScene, [&app] { return std::make_unique<CountryList>(app, CountryListOptions{}); });
+    scenes.registerScene(kForgotPasswordScene,
+                         [&app] { return std::make_unique<ForgotPassword>(app, ForgotPasswordOptions{}); });
     scenes.registerScene("MenuScene", [&app] { return std::make_unique<MenuScene>(app); });
     scenes.registerScene("dummyScene", [&app] { return std::make_unique<dummyScene>(app); });
     scenes.registerScene("QuestionScreen", [&app] { return std::make_unique<QuestionScreen>(app); });
     scenes.registerScene("MatchScreen", [&app] { return std::make_unique<MatchScreen>(app); });
     scenes.registerScene("StockScene", [&app] { return std::make_unique<StockScene>(app); });
     scenes.registerScene("StoreScene", [&app] { return std::make_unique<StoreScene>(app); });
+    scenes.registerScene("RankingScene", [&app] { return std::make_unique<RankingScene>(app); });
+    scenes.registerScene("UserStatusScene", [&app] { return std::make_unique<UserStatusScene>(app); });
     // Placeholders until their screens are built.
     scenes.registerScene("NotificationScene", [&app] { return std::make_unique<NotificationScene>(app); });
     scenes.registerScene("ProfileScene", [&app] { return std::make_unique<ProfileScene>(app); });
-    scenes.registerScene("RankingScene", [&app] { return std::make_unique<RankingScene>(app); });
     scenes.registerScene("Settings", [&app] { return std::make_unique<SettingsScreen>(app); });
-    scenes.registerScene("UserStatusScene", [&app] { return std::make_unique<UserStatusScene>(app); });
     scenes.registerScene("NewsScene", [&app] { return std::make_unique<NewsScene>(app); });
     scenes.registerScene("moreAppScreen", [&app] { return std::make_unique<moreAppScreen>(app); });
 }

@@ -21,9 +21,11 @@ const { PushRelay } = require('./standins/pushRelay');
 const { facebookStandIn } = require('./standins/facebook');
 const { twitterStandIn } = require('./standins/twitter');
 const { pagesStandIn } = require('./standins/pages');
+const { mailboxStandIn } = require('./standins/mailbox');
 const { registerCloud } = require('./cloud');
 const { hideInternalReplies } = require('./lib/internalReplies');
 const { plainPicture } = require('./cloud/users');
+const { rebuildTally } = require('./cloud/rankings');
 
 function log(level, msg) {
   process.stdout.write(`${new Date().toISOString()} ${level} ${msg}\n`);
@@ -43,6 +45,7 @@ async function main() {
   const db = new Pool({ ...dbConfig, max: 20 });
   db.on('error', (e) => log('warn', `database pool: ${e.message}`));
   const relay = new PushRelay(db, { warn: (m) => log('warn', m) });
+  const mailDir = path.join(worldDir, 'mail');
   const serverURL = `${settings.origin}/1`;
   const ctxLog = { warn: (m) => log('warn', m), info: (m) => log('info', m) };
   const ctx = { settings, db, relay, serverURL, Parse: null, log: ctxLog, tx: transactions(db, ctxLog) };
@@ -61,7 +64,7 @@ async function main() {
     auth: authOptions(settings, require('parse/node')),
     protectedFields: { _User: { '*': schema.PROTECTED_USER_FIELDS } },
     schema: { definitions: schema.definitions, strict: false, lockSchemas: false, deleteExtraFields: false, recreateModifiedFields: false },
-    emailAdapter: fileMailAdapter(path.join(worldDir, 'mail')),
+    emailAdapter: fileMailAdapter(mailDir),
     verifyUserEmails: false,
     enforcePrivateUsers: false,
     pages: { encodePageParamHeaders: true },
@@ -84,6 +87,7 @@ async function main() {
   await parse.start();
   for (const sql of schema.SQL) await db.query(sql);
   await relay.start();
+  await rebuildTally(db);
 
   const app = express();
   app.disable('x-powered-by');
@@ -102,6 +106,7 @@ async function main() {
   app.use('/push-relay', relay.router());
   app.use('/facebook', facebookStandIn(settings));
   app.use('/twitter', twitterStandIn(settings));
+  app.use('/mailbox', mailboxStandIn(mailDir));
   app.use(pagesStandIn(settings));
   // Healthy only once seeded, so "scripts/backend up" returns with a usable world.
   let ready = false;
@@ -111,6 +116,9 @@ async function main() {
   // the log-in path (no trigger runs there); they are stored as plain records.
   app.use('/1/users', express.json({ limit: '1mb' }), (req, res, next) => {
     if (req.body && typeof req.body === 'object' && req.body.image) req.body.image = plainPicture(req.body.image);
+    // The app's Twitter secret is never kept in a user record: the adapter signs with our own.
+    const twitter = req.body && req.body.authData && req.body.authData.twitter;
+    if (twitter && typeof twitter === 'object') delete twitter.consumer_secret;
     next();
   });
   app.use('/1', hideInternalReplies(ctx.log), parse.app);

@@ -64,4 +64,8 @@ RequestId signOutUser(RestClient& parse, const std::string& installationId, Pars
     return parse.run(kSignOutUser, {{"installationId", installationId}}, std::move(cb), owner);
 }
 
+RequestId getMyRank(RestClient& parse, const std::string& board, ParseCallback cb, const tessel::Lifetime* owner) {
+    return parse.run(kGetMyRank, {{"board", board}}, std::move(cb), owner);
+}
+
 }  // namespace wickora::cloud

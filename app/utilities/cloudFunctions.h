@@ -21,6 +21,7 @@ inline constexpr const char* kAddFriend = "addFriend";
 inline constexpr const char* kDeleteFriend = "deleteFriend";
 inline constexpr const char* kSearchUser = "searchUser";
 inline constexpr const char* kSignOutUser = "signOutUser";
+inline constexpr const char* kGetMyRank = "getMyRank";
 
 // The categories: "Questions" (offered as "ICCWorldCup") and "IPL".
 inline constexpr const char* kCategoryWorldCup = "Questions";
@@ -57,5 +58,8 @@ RequestId searchUser(RestClient& parse, const std::string& searchQuery, ParseCal
 // installationId: the device's installation, or the empty text.
 RequestId signOutUser(RestClient& parse, const std::string& installationId, ParseCallback cb,
                       const tessel::Lifetime* owner = nullptr);
+// board: "CountryRank" or "users"; result {rank}: 1 + the number ranked above (null when unranked).
+RequestId getMyRank(RestClient& parse, const std::string& board, ParseCallback cb,
+                    const tessel::Lifetime* owner = nullptr);
 
 }  // namespace wickora::cloud

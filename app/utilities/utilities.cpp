@@ -6,8 +6,8 @@
 namespace wickora {
 
 Utilities::Utilities(App& app)
-    : facebookHandler(app.settings.facebookAppId),
-      twitterHandler(TwitterKeys{app.settings.twitterConsumerKey, app.settings.twitterConsumerSecret,
+    : facebookHandler(app, app.settings.facebookAppId),
+      twitterHandler(app, TwitterKeys{app.settings.twitterConsumerKey, app.settings.twitterConsumerSecret,
                                  app.settings.twitterCallbackUrl, app.settings.twitterUrl}),
       app_(app),
       store_(app.engine.store("data")) {

@@ -32,7 +32,8 @@ function selectsProtected(value, depth = 0) {
 }
 
 // Mounted at /1 before Parse. Bodies are read as JSON whatever their type, as Parse reads
-// them, except uploads under /files; no request of the game comes near the size limit.
+// them, except uploads under /files and the pages under /apps; no request of the game comes
+// near the size limit.
 function queryGuard(masterKey) {
   const readJson = express.json({ type: () => true, limit: '1mb' });
   const check = (req, res, next) => {
@@ -43,7 +44,8 @@ function queryGuard(masterKey) {
     return next();
   };
   return (req, res, next) => {
-    if (req.path.startsWith('/files/')) return next();
+    // Uploads, and Parse's own pages (the password reset), whose forms are not JSON.
+    if (req.path.startsWith('/files/') || req.path.startsWith('/apps/')) return next();
     return readJson(req, res, (err) => {
       // The same shape Parse gives a body it cannot read, never an error page.
       if (err) return res.status(err.status || 400).json({ error: err.message });

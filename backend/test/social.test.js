@@ -173,6 +173,9 @@ test('Twitter stand-in: OAuth 1.0a web log-in, timeline, backend sign-in, bad si
   const base = { twitter_id: at.get('user_id'), name: screen, photoTag: -1, cumulativeScore: 0, multiplier: [], countryName: 'England' };
   const ok = await rest('POST', 'users', { body: { ...base, authData: authData(at.get('oauth_token_secret')) } });
   assert.equal(ok.status, 201);
+  const kept = await rest('GET', `users/${ok.body.objectId}`, { master: true });
+  assert.equal(kept.body.authData.twitter.auth_token, at.get('oauth_token'));
+  assert.equal(kept.body.authData.twitter.consumer_secret, undefined, 'the app secret is never kept');
   const bad = await rest('POST', 'users', { body: { ...base, authData: authData('guess') } });
   assert.ok(bad.status >= 400);
   const peek = await rest('GET', `users/${ok.body.objectId}`, { token: (await newPlayer()).token });

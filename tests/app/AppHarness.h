@@ -1,6 +1,7 @@
 #pragma once
 // One Wickora app on the headless platform with the fake transport, started the way the
 // platform starts it. A data directory can be kept to start the app again on the same storage.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,13 +39,14 @@ inline void answerInstallations(tessel::FakeTransport& transport) {
 
 struct AppHarness {
     explicit AppHarness(std::filesystem::path dataDir = {}, tessel::DeviceFacts device = deviceFacts("iPhone"),
-                        bool debug = false)
+                        bool debug = false, const std::function<void(Settings&)>& adjustSettings = {})
         : harness({.resourceDir = WICKORA_SOURCE_DIR,
                    .dataDir = std::move(dataDir),
                    .device = device,
                    .contentWidth = contentWidthFor(device.model)}) {
         StartUpOptions options;
         options.settings = testSettings();
+        if (adjustSettings) adjustSettings(options.settings);
         options.ISDEBUG = debug;
         answerInstallations(transport());
         app = startUp(harness.engine(), std::move(options));

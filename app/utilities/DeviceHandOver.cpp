@@ -1,0 +1,127 @@
+#include "utilities/DeviceHandOver.h"
+
+#include "App.h"
+#include "utilities/records.h"
+
+namespace wickora {
+
+namespace {
+
+constexpr int kOfflineCode = -1;
+
+int codeOf(const Json& record) { return records::intOf(record.value("code", Json())).value_or(0); }
+
+}  // namespace
+
+void DeviceHandOver::showFields() {
+    if (options_.showFields) options_.showFields();
+}
+
+void DeviceHandOver::alert(const std::string& message, const std::string& button, std::function<void()> onClose) {
+    app_.utility.showAlert("Wickora", message, {button}, [onClose, alive = alive()](const tessel::AlertEvent&) {
+        if (onClose && !alive.expired()) onClose();
+    });
+}
+
+void DeviceHandOver::complete(const Json& record, const std::optional<std::string>& countryName) {
+    const Json& user = record.contains("response") ? record["response"] : Json::object();
+    if (isSuccess(record) && user.is_object() && user.contains("sessionToken")) {
+        Credentials c;
+        c.sessionToken = records::textField(user, "sessionToken");
+        c.userObjId = records::textField(user, "objectId");
+        c.userName = records::textField(user, "username");
+        c.name = records::textField(user, "name");
+        c.email = records::textField(user, "email");
+        c.countryName = countryName ? countryName : records::textField(user, "countryName");
+        if (user.contains("image") && !user["image"].is_null()) c.userImage = user["image"];
+        c.installationId = records::textField(user, "installationId");
+        c.deviceToken = records::textField(user, "deviceToken");
+        c.multiplier = user.contains("multiplier") && user["multiplier"].is_array() ? user["multiplier"] : Json::array();
+        c.userPhotoTag = records::intOf(user.value("photoTag", Json())).value_or(options_.defaultPhotoTag);
+        credentials = c;
+        if (credentials.installationId || credentials.deviceToken) {
+            app_.utility.showAlert("Wickora", kOtherDeviceQuestion, {"Yes", "No"}, [this, alive = alive()](const tessel::AlertEvent& e) {
+                if (alive.expired()) return;
+                if (e.action == tessel::AlertEvent::Action::Clicked && e.index == 1) return handOver();
+                showFields();  // nothing is stored: the player stays a guest
+            });
+        } else {
+            handOver();
+        }
+        return;
+    }
+    showFields();
+    alert(!isSuccess(record) && codeOf(record) == kOfflineCode ? kOffline : kWrongLogin, "OK");
+}
+
+void DeviceHandOver::handOver() {
+    const std::string userId = credentials.userObjId.value_or("");
+    if (app_.device.isAndroid) {
+        app_.notification.remoteRegistration(RemoteRegistrationOptions{.userId = userId, .callBack = [this, alive = alive()](const Json&) {
+            if (alive.expired()) return;
+            app_.activityIndicator.stop();
+            credentials.installationId.reset();
+            finish();
+        }});
+        return;
+    }
+    if (!app_.notification.objectId) {
+        showFields();
+        alert(kNoPushRegistration, "OK");
+        return;
+    }
+    updateInstallation();
+}
+
+void DeviceHandOver::updateInstallation() {
+    if (!app_.activityIndicator.isPlaying) app_.activityIndicator.play({.enableText = true, .text = "Signing in"});
+    const std::string installation = app_.notification.objectId.value_or("");
+    app_.parse.updateInstallation(installation, Json{{"pushId", credentials.userObjId.value_or("")}}, [this, alive = alive()](const Json& r) {
+        if (alive.expired()) return;
+        if (isSuccess(r)) {
+            counter = 1;
+            return updateUserDevice();
+        }
+        if (codeOf(r) == kOfflineCode) {
+            app_.activityIndicator.stop();
+            return alert(kOffline, "Retry", [this] { handOver(); });
+        }
+        if (++counter <= kMaxAttempts) return handOver();
+        app_.activityIndicator.stop();
+        counter = 1;
+        alert(kPushNotConfigured, "Retry", [this] { handOver(); });
+    });
+}
+
+void DeviceHandOver::updateUserDevice() {
+    if (!app_.activityIndicator.isPlaying) app_.activityIndicator.play({.enableText = true, .text = "Signing in"});
+    const Json update{{"installationId", app_.notification.objectId.value_or("")}, {"userDevice", nullptr}, {"deviceToken", nullptr}};
+    app_.parse.updateUser(credentials.userObjId.value_or(""), update, [this, alive = alive()](const Json& r) {
+        if (alive.expired()) return;
+        if (isSuccess(r)) {
+            app_.activityIndicator.stop();
+            counter = 1;
+            return finish();
+        }
+        if (codeOf(r) == kOfflineCode) {
+            app_.activityIndicator.stop();
+            showFields();
+            return alert(kOffline, "Retry", [this] { updateUserDevice(); });
+        }
+        if (++counter <= kMaxAttempts) return updateUserDevice();
+        showFields();
+        app_.activityIndicator.stop();
+        counter = 1;
+        alert(kPushNotConfigured, "Retry", [this] { updateUserDevice(); });
+    });
+}
+
+void DeviceHandOver::finish() {
+    app_.parse.saveUserCredentials(credentials);
+    auto& scenes = app_.engine.scenes();
+    // The welcome screen of new social players comes with the sign-up work; until then the menu.
+    const std::string next = scenes.hasScene(options_.nextScene) ? options_.nextScene : "MenuScene";
+    scenes.gotoScene(next, tessel::SceneOptions{.effect = tessel::SceneEffect::Fade, .timeMs = 150});
+}
+
+}  // namespace wickora

@@ -1,0 +1,188 @@
+'use strict';
+// The rankings and history reads at scale, against the world named by WICKORA_SETTINGS (start
+// it with scripts/backend up). Seeds, straight into PostgreSQL, bench players ("bench_" user
+// names, removed and made again on every run) and all 195 countries, then measures with 50
+// connections the first and the 100th page and the own rank of both boards, and the history
+// of a player with 1,000 matches: first at BENCH_SMALL players (1,000), then at BENCH_PLAYERS
+// (100,000), in the same run, and prints p99 and the ratio of the two.
+//
+// Left out: the phone's network and JSON decoding, pictures, and the writes that run while
+// players read (match decisions take row locks on the rows they change, not on the indexes).
+// The bench players have no sessions of their own; the measuring players sign up normally.
+const fs = require('fs');
+const path = require('path');
+const autocannon = require('autocannon');
+const { Pool } = require('pg');
+const { settings, run, newPlayer } = require('../test/helpers');
+const { rebuildTally } = require('../cloud/rankings');
+
+const CONNECTIONS = 50;
+const SECONDS = Number(process.env.BENCH_SECONDS || 5);
+const SMALL = Number(process.env.BENCH_SMALL || 1000);
+const LARGE = Number(process.env.BENCH_PLAYERS || 100000);
+const HISTORY = Number(process.env.BENCH_HISTORY || 1000);
+const PREFIX = 'bench_';
+
+const COUNTRIES = fs.readdirSync(path.join(__dirname, '..', '..', 'assets', 'images', 'countryList', 'flags'))
+  .filter((f) => f.endsWith('.png') && !f.includes('@') && f !== 'None.png').map((f) => f.slice(0, -4)).sort();
+
+function database() {
+  const worldDir = path.resolve(process.env.WICKORA_WORLD_DIR || path.join(__dirname, '..', '..', '.local', 'world'));
+  const password = fs.readFileSync(path.join(worldDir, 'pg-password'), 'utf8').trim();
+  return new Pool({ host: '127.0.0.1', port: Number(settings.postgresPort), user: 'wickora', password, database: 'wickora', max: 4 });
+}
+
+
+async function clearBench(db) {
+  await db.query(`DELETE FROM "Match" WHERE "player1" IN (SELECT "objectId" FROM "_User" WHERE "username" LIKE '${PREFIX}%')
+                                         OR "player2" IN (SELECT "objectId" FROM "_User" WHERE "username" LIKE '${PREFIX}%')`);
+  await db.query(`DELETE FROM "_User" WHERE "username" LIKE '${PREFIX}%'`);
+}
+
+// Players from..to-1, in batches of one INSERT each.
+async function seedPlayers(db, from, to) {
+  for (let start = from; start < to; start += 5000) {
+    const end = Math.min(to, start + 5000);
+    await db.query(
+      `INSERT INTO "_User" ("objectId", "username", "name", "countryName", "cumulativeScore", "isAgent", "photoTag",
+                            "createdAt", "updatedAt", "_rperm", "_wperm")
+       SELECT 'bn' || lpad(i::text, 8, '0'), '${PREFIX}' || i, 'Bench ' || i, ($3::text[])[1 + i % array_length($3::text[], 1)],
+              (100000 / (1 + (i % 9973) * 0.37))::bigint % 50000 + i % 7, false, 1, now(), now(), '{*}', '{}'
+         FROM generate_series($1::int, $2::int) AS i`, [start, end - 1, COUNTRIES]);
+  }
+  await db.query('ANALYZE "_User"');
+}
+
+async function seedCountries(db) {
+  for (const [i, name] of COUNTRIES.entries()) {
+    await db.query(
+      `INSERT INTO "CountryRank" ("objectId", "countryName", "cumulativeScore", "createdAt", "updatedAt", "_rperm", "_wperm")
+       VALUES ($1, $2, $3, now(), now(), '{*}', '{}')
+       ON CONFLICT ("countryName") DO UPDATE SET "cumulativeScore" = GREATEST("CountryRank"."cumulativeScore", EXCLUDED."cumulativeScore")`,
+      [`bc${String(i).padStart(8, '0')}`, name, 1000 * (i + 1)]);
+  }
+}
+
+// HISTORY finished matches of `me` against bench players, copies of one real match.
+async function seedHistory(db, me, template) {
+  await db.query(
+    `INSERT INTO "Match" ("objectId", "player1", "player2", "player1Score", "player2Score", "gameStatus", "isWaiting", "isCurrent",
+                          "matchCategory", "matchData", "turn", "gameLock", "kind", "createdAt", "updatedAt", "_rperm", "_wperm")
+     SELECT 'bm' || lpad(i::text, 8, '0'), $1, 'bn' || lpad((i % 1000)::text, 8, '0'), 40, 30, 'player1', false, 'false',
+            t."matchCategory", t."matchData", NULL, 0, 'challenge', now() - i * interval '1 minute', now() - i * interval '1 minute',
+            t."_rperm", t."_wperm"
+       FROM generate_series(1, $2::int) AS i, (SELECT * FROM "Match" WHERE "objectId" = $3) AS t`, [me, HISTORY, template]);
+  await db.query('ANALYZE "Match"');
+}
+
+function headers(token) {
+  return { 'X-Parse-Application-Id': settings.applicationId, 'X-Parse-REST-API-Key': settings.restApiKey, 'X-Parse-Session-Token': token, 'Content-Type': 'application/json' };
+}
+
+function fire(opts) {
+  return new Promise((resolve, reject) => {
+    autocannon({ url: `${settings.origin}${opts.path}`, connections: CONNECTIONS, duration: SECONDS, ...opts }, (err, r) => {
+      if (err) return reject(err);
+      resolve({ p99: r.latency.p99, rps: r.requests.average, non2xx: r.non2xx, errors: r.errors });
+    });
+  });
+}
+
+function boardPath(board, skip) {
+  const q = new URLSearchParams({ limit: '10', order: '-cumulativeScore', skip: String(skip) });
+  if (board === 'users') q.set('where', JSON.stringify({ isAgent: { $in: [false, null] } }));
+  return `/1/${board === 'users' ? 'users' : 'classes/CountryRank'}?${q}`;
+}
+
+function requests(reader, historian) {
+  const get = (board, skip) => ({ path: boardPath(board, skip), method: 'GET', headers: headers(reader.token) });
+  const fn = (name, body, who = reader) => ({ path: `/1/functions/${name}`, method: 'POST', headers: headers(who.token), body: JSON.stringify(body) });
+  return [
+    ['trivial function (ping)', fn('ping', {})],
+    ['countries, first page', get('CountryRank', 0)],
+    ['countries, 100th page', get('CountryRank', 990)],
+    ['countries, own rank', fn('getMyRank', { board: 'CountryRank' })],
+    ['players, first page', get('users', 0)],
+    ['players, 100th page', get('users', 990)],
+    ['players, own rank', fn('getMyRank', { board: 'users' })],
+    ['history, 1,000 matches', fn('getMyMatches', { numberOfRecords: 10 }, historian)],
+  ];
+}
+
+// What PostgreSQL does for the board page and the own-rank count: the plan's first line and time.
+async function plans(db, readerId, historianId) {
+  const { rows: [me] } = await db.query('SELECT "cumulativeScore" FROM "_User" WHERE "objectId" = $1', [readerId]);
+  const queries = [
+    ['players, 100th page', `SELECT * FROM "_User" WHERE ("isAgent" IN (false) OR "isAgent" IS NULL)
+                              ORDER BY "cumulativeScore" DESC LIMIT 10 OFFSET 990`, []],
+    ['players, own rank (count)', 'SELECT count(*) FROM "_User" WHERE "isAgent" IS NOT TRUE AND "cumulativeScore" > $1', [me.cumulativeScore]],
+    ['players, own rank (tally)', `SELECT (SELECT sum("players") FROM "ScoreTally" WHERE "level" = 1 AND "bucket" > floor($1::float8 / 100))
+         + (SELECT sum("players") FROM "ScoreTally" WHERE "level" = 0 AND "bucket" > floor($1::float8) AND "bucket" < (floor($1::float8 / 100) + 1) * 100)
+         + (SELECT count(*) FROM "_User" WHERE "isAgent" IS NOT TRUE AND "cumulativeScore" > $1 AND "cumulativeScore" < floor($1::float8) + 1)`,
+    [me.cumulativeScore]],
+    ['history, finished part', `SELECT "objectId" FROM "Match" m WHERE (m."player1" = $1 OR m."player2" = $1) AND m."isCurrent" = 'false'
+                                 ORDER BY m."updatedAt" DESC LIMIT 10`, [historianId]],
+  ];
+  const out = {};
+  for (const [title, sql, params] of queries) {
+    const { rows } = await db.query(`EXPLAIN (ANALYZE, FORMAT JSON) ${sql}`, params);
+    const plan = rows[0]['QUERY PLAN'][0];
+    const scans = [];
+    (function walk(n) { if (n['Index Name']) scans.push(`${n['Node Type']} ${n['Index Name']}`); (n.Plans || []).forEach(walk); })(plan.Plan);
+    out[title] = `${plan['Execution Time'].toFixed(2)} ms (${scans.join(', ') || plan.Plan['Node Type']})`;
+  }
+  return out;
+}
+
+async function measure(reader, historian) {
+  const out = {};
+  for (const [title, opts] of requests(reader, historian)) out[title] = await fire(opts);
+  return out;
+}
+
+async function main() {
+  const db = database();
+  await clearBench(db);
+  await seedCountries(db);
+  await seedPlayers(db, 0, SMALL);
+  // The measured players: one in the middle of the board, one with a long history.
+  const reader = await newPlayer({ countryName: COUNTRIES[100] });
+  const historian = await newPlayer({ countryName: COUNTRIES[7] });
+  const opponent = await newPlayer();
+  const m = await run('createChallengeMatch', { categoryName: 'Questions', player2Id: opponent.id }, historian.token);
+  await seedHistory(db, historian.id, m.objectId);
+  const median = async (n) => {
+    const { rows } = await db.query(
+      `SELECT "cumulativeScore" FROM "_User" WHERE "isAgent" IS NOT TRUE ORDER BY "cumulativeScore" DESC OFFSET $1 LIMIT 1`, [Math.floor(n / 2)]);
+    await db.query('UPDATE "_User" SET "cumulativeScore" = $2 WHERE "objectId" = $1', [reader.id, rows[0].cumulativeScore]);
+    // Totals written straight into the table: the tally is made again, as at start-up.
+    await rebuildTally(db);
+  };
+
+  await median(SMALL);
+  const smallPlans = await plans(db, reader.id, historian.id);
+  const small = await measure(reader, historian);
+  const smallRank = await run('getMyRank', { board: 'users' }, reader.token);
+  await seedPlayers(db, SMALL, LARGE);
+  await median(LARGE);
+  await db.query('VACUUM ANALYZE "_User"');
+  const largePlans = await plans(db, reader.id, historian.id);
+  const large = await measure(reader, historian);
+  const largeRank = await run('getMyRank', { board: 'users' }, reader.token);
+
+  console.log(`${CONNECTIONS} connections, ${SECONDS} s each; own rank of a player in the middle: ${smallRank.rank} of ${SMALL}, then ${largeRank.rank} of ${LARGE}`);
+  console.log(`request                     p99 ms @${SMALL}  p99 ms @${LARGE}   ratio   req/s @${LARGE}  non-2xx`);
+  for (const title of Object.keys(large)) {
+    const a = small[title], b = large[title];
+    console.log(`${title.padEnd(26)} ${String(a.p99).padStart(12)} ${String(b.p99).padStart(14)} ${(b.p99 / Math.max(a.p99, 1)).toFixed(2).padStart(7)} ${b.rps.toFixed(0).padStart(13)} ${String(a.non2xx + b.non2xx + a.errors + b.errors).padStart(8)}`);
+  }
+  console.log('PostgreSQL alone, one query:');
+  for (const title of Object.keys(largePlans)) console.log(`  ${title.padEnd(24)} @${SMALL}: ${smallPlans[title]}; @${LARGE}: ${largePlans[title]}`);
+  if (!process.env.BENCH_KEEP) {
+    await clearBench(db);
+    await rebuildTally(db);
+  }
+  await db.end();
+}
+
+main().catch((e) => { console.error(e); process.exit(1); });
