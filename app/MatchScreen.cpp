@@ -8,6 +8,7 @@
 #include "render/Renderer.h"
 #include "utilities/OpponentPhoto.h"
 #include "utilities/PracticeLauncher.h"
+#include "utilities/SharingScreen.h"
 #include "utilities/UserEngagements.h"
 #include "utilities/cloudFunctions.h"
 #include "utilities/newButton.h"
@@ -298,8 +299,14 @@ void MatchScreen::share() {
     app_.engine.runtime().after(
         kShareDelayMs,
         [this, isWin](const tessel::TimerEvent&) {
-            // The share panel comes with the sharing module; until then the request is only logged.
-            app_.engine.log(std::string("share requested, win: ") + (isWin ? "true" : "false"));
+            auto preview = SharingScreen::create(app_, view());
+            std::weak_ptr<SharingScreen> weakPreview = preview;
+            view().insert(app_.sharingHandler.create({.onCancel = [weakPreview](const Json&) {
+                                                          if (auto p = weakPreview.lock()) p->hide(true);
+                                                      },
+                                                      .isUserWin = isWin}));
+            preview->setX(app_._w);
+            preview->showWithTrans();
         },
         &lifetime());
 }

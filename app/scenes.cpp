@@ -39,12 +39,12 @@ void registerScenes(App& app) {
     scenes.registerScene("StoreScene", [&app] { return std::make_unique<StoreScene>(app); });
     scenes.registerScene("RankingScene", [&app] { return std::make_unique<RankingScene>(app); });
     scenes.registerScene("UserStatusScene", [&app] { return std::make_unique<UserStatusScene>(app); });
-    // Placeholders until their screens are built.
-    scenes.registerScene("NotificationScene", [&app] { return std::make_unique<NotificationScene>(app); });
-    scenes.registerScene("ProfileScene", [&app] { return std::make_unique<ProfileScene>(app); });
     scenes.registerScene("Settings", [&app] { return std::make_unique<SettingsScreen>(app); });
     scenes.registerScene("NewsScene", [&app] { return std::make_unique<NewsScene>(app); });
     scenes.registerScene("moreAppScreen", [&app] { return std::make_unique<moreAppScreen>(app); });
+    // Placeholders until their screens are built.
+    scenes.registerScene("NotificationScene", [&app] { return std::make_unique<NotificationScene>(app); });
+    scenes.registerScene("ProfileScene", [&app] { return std::make_unique<ProfileScene>(app); });
 }
 
 }  // namespace wickora

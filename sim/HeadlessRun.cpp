@@ -41,6 +41,7 @@ int runHeadless(const SimOptions& options, const SimApp& app, const nlohmann::js
     platformOptions.echoLog = !options.quiet;
     if (auto token = setting(settings, "simulatorPushToken"); !token.empty()) platformOptions.pushToken = token;
     platformOptions.facebookUrl = setting(settings, "facebookUrl");
+    if (!options.share) platformOptions.shareServices.clear();
 
     return runSession(options.dataDir, [&](const std::filesystem::path& dataDir) {
         Engine engine(*clock, engineConfig(options, app, resourceDir, dataDir),

@@ -12,7 +12,7 @@ namespace sim {
 std::string usageText() {
     return "usage: wickora-sim [--headless] [--script FILE] [--app NAME] [--settings FILE] [--data-dir DIR]\n"
            "                   [--out DIR] [--model NAME] [--pixels WxH] [--environment simulator|device]\n"
-           "                   [--clock virtual|real] [--push-token TOKEN] [--quiet] [--debug]\n";
+           "                   [--clock virtual|real] [--push-token TOKEN] [--no-share] [--quiet] [--debug]\n";
 }
 
 std::optional<SimOptions> parseOptions(int argc, char** argv, std::string& error) {
@@ -32,6 +32,8 @@ std::optional<SimOptions> parseOptions(int argc, char** argv, std::string& error
             o.headless = true;
         } else if (a == "--quiet") {
             o.quiet = true;
+        } else if (a == "--no-share") {
+            o.share = false;
         } else if (a == "--debug") {
             o.debug = true;
         } else if (a == "--script" || a == "--settings" || a == "--data-dir" || a == "--out" || a == "--app" ||

@@ -20,6 +20,7 @@ struct SimOptions {
     tessel::DeviceFacts device;
     bool virtualClock = true;
     bool quiet = false;               // no diagnostic lines on stderr
+    bool share = true;                // --no-share: the share and mail services are unavailable
     bool debug = false;               // the app's debug printing (secrets stay hidden)
     std::string pushToken;            // window mode: this instance's device token (else the settings')
 };

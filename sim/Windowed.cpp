@@ -40,6 +40,7 @@ int runWindowed(const SimOptions& options, const SimApp& app, const nlohmann::js
     platformOptions.probeUrl = setting(settings, "backendEndpoint");
     platformOptions.echoLog = !options.quiet;
     platformOptions.launchUrls = !scripted;  // a script never starts the desktop's browser
+    platformOptions.share = options.share;
 
     return runSession(dataDir, [&](const std::filesystem::path& folder) {
         Engine engine(*clock, engineConfig(options, app, resourceDir, folder),

@@ -16,6 +16,15 @@ inline Settings testSettings() {
     s.applicationId = std::string(40, 'A');
     s.restApiKey = std::string(40, 'K');
     s.analyticsKey = std::string(20, 'Z');
+    s.storeLink = "https://store.test/wickora";
+    s.moreAppsFeedUrl = "https://apps.test/htq/fenmoor/wickora.php";
+    s.moreAppsExcludedPackage = "com.wickora.cricket";
+    s.newsPageUrl = "https://news.test/cricket-world-cup/news/all-news";
+    s.contactEmail = "team@wickora.test";
+    s.facebookPageMobileUrl = "https://m.facebook.test/wickora";
+    s.facebookPageUrl = "https://facebook.test/wickora";
+    s.twitterPageUrl = "https://twitter.test/wickora";
+    s.googlePageUrl = "https://google.test/wickora";
     return s;
 }
 

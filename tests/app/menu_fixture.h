@@ -45,6 +45,12 @@ struct MenuHarness : AppHarness {
         return a ? a->message : "";
     }
     bool tap(const std::string& what) { return harness.driver().execute("tap " + what).ok; }
+    // A guest's menu opens under a prompt that takes every touch: its cross closes it.
+    void closePrompt() {
+        EXPECT_TRUE(tap("id=closePrompt"));
+        advance(50);
+        EXPECT_EQ(openPrompt(), "");
+    }
     // The bar's left button is an invisible square: tapped where it lies.
     bool openPanelButton() { return harness.driver().execute("tap-at 30 18").ok; }
     bool played(const std::string& sound) {

@@ -69,6 +69,7 @@ TEST(Menu, GuestsAreSentToTheLogInScreenForEveryAccountFeature) {
         SCOPED_TRACE(c.what);
         MenuHarness h;
         h.enter("MenuScene");
+        h.closePrompt();
         if (c.openPanel) {
             ASSERT_TRUE(h.openPanelButton());
             h.advance(300);
@@ -85,6 +86,7 @@ TEST(Menu, GuestsAreSentToTheLogInScreenForEveryAccountFeature) {
 TEST(Menu, NewsIsOpenToGuestsAndLogsItsEvent) {
     MenuHarness h;
     h.enter("MenuScene");
+    h.closePrompt();
     ASSERT_TRUE(h.tap("\"News\""));
     h.advance(300);
     EXPECT_EQ(h.scene(), "NewsScene");
@@ -95,6 +97,7 @@ TEST(Menu, NewsIsOpenToGuestsAndLogsItsEvent) {
 TEST(Menu, SidePanelOpensSlidingTheContentAndOpensScreensForGuestsToo) {
     MenuHarness h;
     h.enter("MenuScene");
+    h.closePrompt();
     ASSERT_TRUE(h.openPanelButton());
     h.advance(300);
     EXPECT_TRUE(h.menu()->isPanelOpen());

@@ -2,6 +2,11 @@
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 #include "GtkWorld.h"
 
 namespace {
@@ -101,3 +106,65 @@ INSTANTIATE_TEST_SUITE_P(Schemes, GtkOpenUrl,
                                            UrlCase{"javascript:alert(1)", false}));
 
 }  // namespace
+
+// The share stand-in: the post is shown with its picture and goes to the outbox on "Post" only.
+TEST(GtkShare, PostWritesTheOutboxAndCancelWritesNothing) {
+    gtktest::GtkWorld world;
+    NativeUI& ui = world.engine().platform().nativeUI();
+    const auto& dirs = world.engine().directories();
+    const auto picture = dirs.resolve("share.png", BaseDir::Temporary);
+    ASSERT_TRUE(picture);
+    std::filesystem::copy_file(std::filesystem::path(WICKORA_SOURCE_DIR) / "assets/images/bg.png", *picture);
+    const auto outbox = world.dataDir() / "outbox";
+
+    std::vector<bool> completed;
+    auto share = [&](const std::string& service) {
+        ShareRequest r;
+        r.service = service;
+        r.message = "Oh! I lost";
+        r.urls = {"https://store.test/wickora"};
+        r.images = {{"share.png", BaseDir::Temporary}};
+        r.onComplete = [&](bool done) { completed.push_back(done); };
+        return ui.showShare(std::move(r));
+    };
+    ASSERT_TRUE(ui.canShowShare("facebook"));
+    ASSERT_TRUE(share("facebook"));
+    world.platform().pump(50);
+    ASSERT_TRUE(world.platform().openAlert());
+    EXPECT_EQ(world.platform().openAlert()->title, "Share on Facebook");
+    EXPECT_EQ(world.platform().openAlert()->message, "Oh! I lost\nhttps://store.test/wickora");
+    if (const char* shots = std::getenv("WICKORA_SHOTS")) {
+        const std::string cmd = "import -window root '" + (std::filesystem::path(shots) / "gtk-share-dialog.png").string() + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+    EXPECT_TRUE(world.platform().pressAlertButton("Cancel"));
+    ASSERT_TRUE(world.waitFor([&] { return completed.size() == 1; }));
+    EXPECT_FALSE(completed[0]);
+    EXPECT_FALSE(std::filesystem::exists(outbox / "post-1.json"));
+
+    ASSERT_TRUE(share("twitter"));
+    world.platform().pump(50);
+    EXPECT_TRUE(world.platform().pressAlertButton("Post"));
+    ASSERT_TRUE(world.waitFor([&] { return completed.size() == 2; }));
+    EXPECT_TRUE(completed[1]);
+    std::ifstream in(outbox / "post-1.json");
+    const auto post = nlohmann::json::parse(in, nullptr, false);
+    EXPECT_EQ(post.value("service", ""), "twitter");
+    EXPECT_EQ(post.value("message", ""), "Oh! I lost");
+    ASSERT_EQ(post.value("images", nlohmann::json::array()).size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(outbox / post["images"][0].get<std::string>()),
+              std::filesystem::file_size(*picture));
+}
+
+TEST(GtkShare, SwitchedOffEveryServiceIsUnavailable) {
+    gtktest::WorldOptions options;
+    options.gtk.share = false;
+    gtktest::GtkWorld world(options);
+    NativeUI& ui = world.engine().platform().nativeUI();
+    for (const char* service : {"facebook", "twitter", "mail"}) EXPECT_FALSE(ui.canShowShare(service)) << service;
+    ShareRequest r;
+    r.service = "facebook";
+    EXPECT_FALSE(ui.showShare(std::move(r)));
+    world.platform().pump(50);
+    EXPECT_FALSE(world.platform().openAlert());
+}

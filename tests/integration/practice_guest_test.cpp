@@ -64,6 +64,7 @@ TEST(PracticeAgainstTheWorld, AGuestPractisesAFullQuizFromTheMenu) {
         ASSERT_TRUE(g.run("expect-scene Splash"));
         ASSERT_TRUE(g.run("wait-scene MenuScene 3000"));
         ASSERT_TRUE(g.app->parse.isGuestUser());
+        ASSERT_TRUE(g.run("tap \"Us as Guest\""));  // the greeting prompt first
         ASSERT_TRUE(g.run("tap \"Practice\""));
         ASSERT_TRUE(g.run("expect-alert \"In which category you want to play?\""));
         ASSERT_TRUE(g.run("alert \"IPL\""));

@@ -13,7 +13,8 @@ DialogHost::~DialogHost() {
 }
 
 DialogId DialogHost::open(const std::string& title, const std::string& message,
-                          const std::vector<std::string>& buttons, OnClose onClose, const Lifetime* owner) {
+                          const std::vector<std::string>& buttons, OnClose onClose, const Lifetime* owner,
+                          const std::string& picture) {
     auto o = std::make_unique<Open>();
     o->host = this;
     o->id = ++lastId_;
@@ -26,6 +27,17 @@ DialogId DialogHost::open(const std::string& title, const std::string& message,
     if (!message.empty())
         gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(o->dialog), "%s", message.c_str());
     gtk_window_set_title(GTK_WINDOW(o->dialog), title.c_str());
+    if (!picture.empty()) {
+        GError* err = nullptr;
+        if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file_at_scale(picture.c_str(), 280, 280, TRUE, &err)) {
+            GtkWidget* image = gtk_image_new_from_pixbuf(pixbuf);
+            g_object_unref(pixbuf);
+            GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(o->dialog));
+            gtk_box_pack_start(GTK_BOX(area), image, FALSE, FALSE, 0);
+            gtk_widget_show(image);
+        }
+        if (err) g_error_free(err);  // no picture: the dialog shows its texts alone
+    }
     gtk_window_set_position(GTK_WINDOW(o->dialog), GTK_WIN_POS_CENTER_ON_PARENT);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         // A plain label: an underscore in the app's text is shown, not taken as a mnemonic.

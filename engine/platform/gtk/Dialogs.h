@@ -1,6 +1,6 @@
 #pragma once
 // Modal dialogs over the simulator's window: the app's alerts and the simulator's own dialogs
-// (rate pop-up, Facebook test person, store purchase). Each closes with a 1-based button index,
+// (rate pop-up, Facebook test person, store purchase, share). Each closes with a 1-based button index,
 // or 0 when closed without a button; the answer is delivered later on the event loop.
 #include <gtk/gtk.h>
 
@@ -27,9 +27,11 @@ public:
     DialogHost(const DialogHost&) = delete;
     DialogHost& operator=(const DialogHost&) = delete;
 
-    // `owner`, when given, hears nothing once it has ended.
+    // `owner`, when given, hears nothing once it has ended. With a picture file, the picture is
+    // shown above the buttons, at most 280 pixels square.
     DialogId open(const std::string& title, const std::string& message,
-                  const std::vector<std::string>& buttons, OnClose onClose, const Lifetime* owner = nullptr);
+                  const std::vector<std::string>& buttons, OnClose onClose, const Lifetime* owner = nullptr,
+                  const std::string& picture = {});
     // Closes without a button (its owner hears 0); false when it is not open.
     bool cancel(DialogId id);
     bool isOpen(DialogId id) const;

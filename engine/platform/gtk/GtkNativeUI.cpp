@@ -31,9 +31,14 @@ std::vector<T*> live(std::vector<std::weak_ptr<T>>& list) {
 }
 }  // namespace
 
-GtkNativeUI::GtkNativeUI(Runtime& runtime, SimWindow& window, DialogHost& dialogs, std::string appName,
-                         bool launchUrls)
-    : runtime_(runtime), window_(window), dialogs_(dialogs), appName_(std::move(appName)), launchUrls_(launchUrls) {
+GtkNativeUI::GtkNativeUI(Runtime& runtime, SimWindow& window, DialogHost& dialogs, ShareStandIn& share,
+                         std::string appName, bool launchUrls)
+    : runtime_(runtime),
+      window_(window),
+      dialogs_(dialogs),
+      share_(share),
+      appName_(std::move(appName)),
+      launchUrls_(launchUrls) {
     // A tap into a field puts the cursor there; it does not select what is already written.
     g_object_set(gtk_settings_get_default(), "gtk-entry-select-on-focus", FALSE, nullptr);
 }
@@ -123,14 +128,9 @@ bool GtkNativeUI::showRatePopup(const std::string&) {
     return true;
 }
 
-// The simulator has no social or mail accounts: the app shows its own "not supported" alert.
-bool GtkNativeUI::canShowShare(const std::string&) const { return false; }
+bool GtkNativeUI::canShowShare(const std::string& service) const { return share_.canShow(service); }
 
-bool GtkNativeUI::showShare(ShareRequest request) {
-    if (request.onComplete)
-        runtime_.defer([fn = std::move(request.onComplete)] { fn(false); }, &life_);
-    return false;
-}
+bool GtkNativeUI::showShare(ShareRequest request) { return share_.show(std::move(request)); }
 
 std::vector<EntryField*> GtkNativeUI::liveFields() const {
     return live(fields_);

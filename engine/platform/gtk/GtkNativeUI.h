@@ -1,6 +1,7 @@
 #pragma once
 // NativeUI on real GTK widgets: alerts as modal dialogs, fields as entries, the web view as
-// WebKit, the activity indicator as a spinner; web and mail addresses go to the desktop.
+// WebKit, the activity indicator as a spinner; web and mail addresses go to the desktop; shares
+// to the simulator's share stand-in.
 #include <functional>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "platform/gtk/Dialogs.h"
 #include "platform/gtk/EntryField.h"
+#include "platform/gtk/ShareStandIn.h"
 #include "platform/gtk/SimWindow.h"
 #include "platform/gtk/WebKitLibrary.h"
 #include "platform/gtk/WebKitView.h"
@@ -17,7 +19,8 @@ namespace tessel::gtk {
 
 class GtkNativeUI final : public NativeUI {
 public:
-    GtkNativeUI(Runtime& runtime, SimWindow& window, DialogHost& dialogs, std::string appName, bool launchUrls);
+    GtkNativeUI(Runtime& runtime, SimWindow& window, DialogHost& dialogs, ShareStandIn& share, std::string appName,
+                bool launchUrls);
     ~GtkNativeUI() override;
 
     AlertId showAlert(const std::string& title, const std::string& message,
@@ -43,6 +46,7 @@ private:
     Runtime& runtime_;
     SimWindow& window_;
     DialogHost& dialogs_;
+    ShareStandIn& share_;
     std::string appName_;
     bool launchUrls_;
     std::map<AlertId, DialogId> alerts_;  // the app's open alerts

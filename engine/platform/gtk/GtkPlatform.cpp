@@ -37,6 +37,7 @@ struct GtkPlatform::Impl {
     // Creation order matters: widgets and services need the window and its dialogs.
     std::unique_ptr<SimWindow> window;
     std::unique_ptr<DialogHost> dialogs;
+    std::unique_ptr<ShareStandIn> share;
     std::unique_ptr<GtkNativeUI> ui;
     std::unique_ptr<SdlAudio> audio;
     std::unique_ptr<RelayPush> push;
@@ -65,7 +66,11 @@ GtkPlatform::Impl::Impl(Engine& e, GtkOptions o) : engine(e), options(std::move(
     hooks.afterFirstFrame = [this] { startBackgroundWork(); };
     window = std::make_unique<SimWindow>(engine, options.title, std::move(hooks), options.visible);
     dialogs = std::make_unique<DialogHost>(engine.runtime(), window->toplevel());
-    ui = std::make_unique<GtkNativeUI>(engine.runtime(), *window, *dialogs, options.title, options.launchUrls);
+    share = std::make_unique<ShareStandIn>(engine.runtime(), *dialogs, engine.directories(),
+                                           options.shareOutbox.empty() ? dataDir() / "outbox" : options.shareOutbox,
+                                           options.share, options.launchUrls);
+    share->log = [this](const std::string& line) { addLog(line); };
+    ui = std::make_unique<GtkNativeUI>(engine.runtime(), *window, *dialogs, *share, options.title, options.launchUrls);
     ui->log = [this](const std::string& line) { addLog(line); };
     audio = std::make_unique<SdlAudio>(engine.runtime(), engine.directories(),
                                        [this](const std::string& line) { addLog(line); });

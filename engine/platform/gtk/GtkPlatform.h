@@ -29,6 +29,8 @@ struct GtkOptions {
     std::string storeName = "apple";
     std::filesystem::path analyticsLog;   // empty: <data dir>/analytics.log
     bool launchUrls = true;               // openUrl hands addresses to the desktop
+    bool share = true;                    // the share and mail dialogs are offered
+    std::filesystem::path shareOutbox;    // where posts go; empty: <data dir>/outbox
     bool echoLog = true;                  // diagnostic lines go to stderr too
     bool useKeyring = true;               // try the Secret Service before the private file
     bool visible = true;                  // show the window at once

@@ -72,6 +72,12 @@ void addHeadlessCommands(Driver& driver, HeadlessPlatform& platform) {
             if (v->currentUrl().find(line.args[0]) != std::string::npos) return StepResult::pass();
         return StepResult::fail("no web view shows an address like \"" + line.args[0] + "\"");
     });
+    driver.addCommand("expect-share", [p](Driver&, const ScriptLine& line) {
+        if (line.args.size() != 2) return StepResult::fail("usage: expect-share SERVICE \"TEXT-PART\"");
+        for (const auto& s : p->shares())
+            if (s.service == line.args[0] && s.message.find(line.args[1]) != std::string::npos) return StepResult::pass();
+        return StepResult::fail("no " + line.args[0] + " share saying \"" + line.args[1] + "\" was shown");
+    });
     driver.addCommand("web-navigate", [p](Driver& d, const ScriptLine& line) {
         if (auto u = oneArg(line, "web-navigate URL"); !u.ok) return u;
         auto views = p->webViews();

@@ -215,6 +215,8 @@ std::vector<HeadlessTextField*> HeadlessNativeUI::fields() const { return live(f
 std::vector<HeadlessWebView*> HeadlessNativeUI::webViews() const { return live(webViews_); }
 
 bool HeadlessNativeUI::openUrl(const std::string& url) {
+    for (const auto& prefix : refusedUrls_)
+        if (url.starts_with(prefix)) return false;
     urls_.push_back(url);
     return true;
 }

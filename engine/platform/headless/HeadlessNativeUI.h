@@ -40,6 +40,8 @@ public:
     const std::vector<std::string>& openedUrls() const { return urls_; }
     const std::vector<std::string>& ratePopups() const { return ratePopups_; }
     const std::vector<ShareRequest>& shares() const { return shares_; }
+    void setShareServices(std::vector<std::string> services) { shareServices_ = std::move(services); }
+    void refuseUrlsStartingWith(std::string prefix) { refusedUrls_.push_back(std::move(prefix)); }
 
 private:
     void close(RecordedAlert& alert, AlertEvent event);
@@ -53,7 +55,7 @@ private:
     std::vector<std::weak_ptr<HeadlessTextField>> fields_;
     std::vector<std::weak_ptr<HeadlessWebView>> webViews_;
     bool indicator_ = false, statusBarHidden_ = false;
-    std::vector<std::string> urls_, ratePopups_;
+    std::vector<std::string> urls_, ratePopups_, refusedUrls_;
     std::vector<ShareRequest> shares_;
     Lifetime life_;
 };

@@ -116,6 +116,10 @@ const std::vector<std::pair<std::string, std::map<std::string, std::string>>>& H
 const std::string& HeadlessPlatform::analyticsKey() const { return impl_->analytics.key(); }
 const std::vector<std::string>& HeadlessPlatform::logLines() const { return impl_->logLines; }
 const std::vector<ShareRequest>& HeadlessPlatform::shares() const { return impl_->native.shares(); }
+void HeadlessPlatform::setShareServices(std::vector<std::string> services) {
+    impl_->native.setShareServices(std::move(services));
+}
+void HeadlessPlatform::refuseUrlsStartingWith(std::string prefix) { impl_->native.refuseUrlsStartingWith(std::move(prefix)); }
 std::vector<LocalNotificationSpec> HeadlessPlatform::scheduledLocal() const { return impl_->push.pending(); }
 const std::vector<RecordedPurchase>& HeadlessPlatform::purchasesMade() const { return impl_->store.purchases(); }
 const std::vector<std::string>& HeadlessPlatform::facebookRequests() const { return impl_->facebook.requests(); }

@@ -106,6 +106,10 @@ public:
     const std::string& analyticsKey() const;
     const std::vector<std::string>& logLines() const;
     const std::vector<ShareRequest>& shares() const;
+    // Which share services can be shown from now on (none: every share is unavailable).
+    void setShareServices(std::vector<std::string> services);
+    // openUrl answers false, and records nothing, for addresses starting with this prefix.
+    void refuseUrlsStartingWith(std::string prefix);
     std::vector<LocalNotificationSpec> scheduledLocal() const;  // not yet fired or cancelled
     const std::vector<RecordedPurchase>& purchasesMade() const;
     const std::vector<std::string>& facebookRequests() const;  // Graph paths asked for
