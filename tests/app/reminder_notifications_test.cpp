@@ -1,11 +1,9 @@
 // The reminder scheduled when the app leaves the foreground, and the notifications screen.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "NotificationScene.h"
 #include "games_fixture.h"
+#include "screenshots.h"
 #include "utilities/LocalNotification.h"
 #include "widget/TableView.h"
 
@@ -79,14 +77,6 @@ TEST(Reminder, TheHeadlessDriverSeesTheScheduledReminder) {
 
 // ---- Notifications screen -----------------------------------------------------------------------
 
-// Screens are drawn to PNG only when WICKORA_SCREENSHOT_DIR names a folder.
-void screenshot(AppHarness& h, const char* file) {
-    const char* dir = std::getenv("WICKORA_SCREENSHOT_DIR");
-    if (dir) {
-        EXPECT_TRUE(h.platform().screenshot((std::filesystem::path(dir) / file).string()));
-    }
-}
-
 struct NotificationsHarness : GamesHarness {
     NotificationScene* open() {
         enter("NotificationScene");  // the bell's way there is the bar's own test
@@ -156,6 +146,7 @@ TEST(NotificationScreen, ButtonsSendAGuestToSignInAndAPlayerOnward) {
         {"Play", true, "LoginScene"},
         {"Challenge Friend", true, "LoginScene"},
         {"Play", false, "MenuScene"},
+        {"Challenge Friend", false, "FriendListScene"},
     };
     for (const auto& c : cases) {
         NotificationsHarness h;
