@@ -37,7 +37,6 @@ void FriendListScene::create(const tessel::SceneEvent& event) {
     auto& background = view().add<tessel::Image>(app_.engine.directories(), "assets/images/bg.png",
                                                   tessel::BaseDir::Resource, app_._W, app_._H);
     background.setPosition(app_._w, app_._h);
-    addStates();
 
     NavBarOptions barOptions;
     barOptions.title = "Friends";
@@ -49,6 +48,7 @@ void FriendListScene::create(const tessel::SceneEvent& event) {
     auto& bar = app_.navBarModule.create(view(), barOptions);
     addCornerButtons(barOptions.height);
     addTable(bar.bottom());
+    addStates();  // above the table, which would take the touches of "Add friend"
     loadFriends();
 }
 

@@ -104,11 +104,11 @@ TEST(FriendList, ShowsTheFriendsTheEmptyInvitationOrTheFailureText) {
 TEST(FriendList, EditWithoutFriendsSaysTheListIsEmptyAndStaysInChallengeMode) {
     FriendsHarness h;
     auto* screen = h.openWith(Json::array());
+    screenshot(h, "friends_empty.png");
     ASSERT_TRUE(h.run("tap id=editFriends"));
     h.advance(200);
     EXPECT_EQ(h.alertText(), "Friend list is empty.");
     EXPECT_FALSE(screen->isDeleteMode());
-    screenshot(h, "friends_empty.png");
 }
 
 TEST(FriendList, TouchingAFriendChallengesInTheChosenCategoryOrRemindsWhenOneIsPending) {
