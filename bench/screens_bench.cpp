@@ -1,8 +1,8 @@
 // Frame time at 640 x 1136 of each screen of the game loop, the Wickora app brought up in the
 // headless harness with canned backend replies. Per screen two numbers: the steady frame (only
 // the clock moves, so only sprites animate) and a frame after one text changed (the timer or a
-// countdown where the screen has one; on the menu with 20 games, the list scrolled a pixel
-// further, its rows made as they come into view). The runtime is not stepped while timing, so a screen
+// countdown where the screen has one; on the menu with 20 games and the friends list with 30
+// friends, the list scrolled a pixel further, its rows made as they come into view). The runtime is not stepped while timing, so a screen
 // stays where it was brought even over many thousand frames.
 // Run: build/bench/screens_bench --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "App.h"
+#include "FriendListScene.h"
 #include "MatchScreen.h"
 #include "Question/Counter.h"
 #include "Question/Question.h"
@@ -228,6 +229,25 @@ BuiltScreen menuWithRows() {
     return b;
 }
 
+// Thirty friends (pictures not yet downloaded, so placeholders); the changed frame scrolls on.
+BuiltScreen friendsWithRows() {
+    auto a = std::make_unique<ScreenApp>();
+    a->signIn();
+    a->harness.transport().on("POST", "functions/getMyFriends", [](const HttpRequest&) {
+        Json list = Json::array();
+        for (int i = 0; i < 30; ++i) list.push_back(player("u-f" + std::to_string(i), "friend" + std::to_string(i)));
+        return result(list);
+    });
+    a->enter("FriendListScene");
+    a->advance(500);
+    auto* screen = dynamic_cast<wickora::FriendListScene*>(a->app->engine.scenes().currentScene());
+    if (!screen || !screen->table() || screen->table()->numRows() != 30) return failed("the friends list shows no 30 rows");
+    tessel::TableView* table = screen->table();
+    BuiltScreen b = finish(std::move(a), "FriendListScene");
+    b.step = [table](int frame) { table->scrollToY(-(frame % 2000) * 0.5, 0); };
+    return b;
+}
+
 BuiltScreen categoryChoice() {
     auto a = std::make_unique<ScreenApp>();
     a->signIn();
@@ -338,6 +358,7 @@ std::vector<ScreenCase> screenCases() {
         {"menu_guest", menuGuest},
         {"menu_signed_in", menuSignedIn},
         {"menu_20_rows", menuWithRows},
+        {"friends_30_rows", friendsWithRows},
         {"category_choice", categoryChoice},
         {"search_overlay", searchOverlay},
         {"countdown", countdown},
