@@ -1,7 +1,5 @@
 #include "AddNewFriendScene.h"
 
-#include <algorithm>
-
 #include "App.h"
 #include "FriendListScene.h"
 #include "display/Image.h"
@@ -16,7 +14,6 @@ namespace wickora {
 
 void AddNewFriendScene::create(const tessel::SceneEvent& event) {
     backParams_ = Json{{FriendListScene::kReturnTo, event.params.value(FriendListScene::kReturnTo, "")}};
-    results_.clear();
     searching_ = false;
     waiting_.reset();
 
@@ -65,26 +62,13 @@ void AddNewFriendScene::addSearchStrip(double top) {
 }
 
 void AddNewFriendScene::addTable(double top) {
-    tessel::TableViewOptions options;
-    options.left = 0;
-    options.top = top;
-    options.width = app_._W;
-    options.height = app_._H - top;
-    options.hideBackground = true;
-    options.noLines = true;
-    options.onRowRender = [this](const tessel::TableRowRenderEvent& e) {
-        const auto i = static_cast<std::size_t>(e.index);
-        if (i < results_.size()) drawFriendRow(app_, e.row, e.width, results_[i], friendIcons::add);
-    };
-    options.onRowTouch = [this](const tessel::TableRowTouchEvent& e) {
-        using Phase = tessel::TableRowTouchEvent::Phase;
-        if ((e.phase != Phase::Release && e.phase != Phase::Tap) || e.index < 0) return;
-        const auto i = static_cast<std::size_t>(e.index);
-        if (i >= results_.size()) return;
-        app_.SOUND.play("btnTap");
-        addFriend(results_[i].value("objectId", ""));
-    };
-    table_ = &view().add<tessel::TableView>(app_.engine.runtime(), options);
+    list_ = &view().add<FriendTable>(
+        app_, FriendTableOptions{.top = top,
+                                 .icon = []() -> const FriendRowIcon& { return friendIcons::add; },
+                                 .onPress = [this](const Json& user) {
+                                     app_.SOUND.play("btnTap");
+                                     addFriend(user.value("objectId", ""));
+                                 }});
 }
 
 void AddNewFriendScene::submit(const std::string& text) {
@@ -125,15 +109,8 @@ void AddNewFriendScene::send(const std::string& text) {
 }
 
 void AddNewFriendScene::showResults(const Json& list) {
-    for (const auto& user : list)
-        if (user.is_object() && user.contains("objectId")) results_.push_back(user);
-    for (std::size_t i = 0; i < results_.size(); ++i)
-        table_->insertRow({.height = kFriendRowHeight,
-                           .rowColorDefault = tessel::Color::clear(),
-                           .rowColorOver = tessel::Color::clear(),
-                           .lineColor = tessel::Color::clear()});
-    table_->layoutNow();
-    if (results_.empty()) {
+    list_->show(list);
+    if (list_->users().empty()) {
         noResults_->show();
     } else {
         noResults_->hide(0);
@@ -141,9 +118,7 @@ void AddNewFriendScene::showResults(const Json& list) {
 }
 
 void AddNewFriendScene::clearResults() {
-    results_.clear();
-    table_->deleteAllRows();
-    table_->layoutNow();
+    list_->clear();
     noResults_->hide(0);
 }
 
@@ -154,15 +129,9 @@ void AddNewFriendScene::addFriend(const std::string& userId) {
                              app_.utility.showOffLineAndReqTimeOut(record);
                              return;
                          }
-                         table_->scrollToY(table_->contentOffset(), 0);  // stops a flick in progress
-                         auto it = std::find_if(results_.begin(), results_.end(),
-                                                [&](const Json& u) { return u.value("objectId", "") == userId; });
-                         if (it == results_.end()) return;
-                         const int index = static_cast<int>(it - results_.begin());
-                         results_.erase(it);
-                         table_->deleteRow(index);
-                         table_->reloadData();
-                         table_->layoutNow();
+                         auto* table = list_->table();
+                         table->scrollToY(table->contentOffset(), 0);  // stops a flick in progress
+                         list_->remove(userId);
                      }));
 }
 
@@ -171,6 +140,9 @@ void AddNewFriendScene::hide(const tessel::SceneEvent& event) {
     if (field_) field_->remove();
     field_.reset();
 }
+
+const std::vector<Json>& AddNewFriendScene::results() const { return list_->users(); }
+tessel::TableView* AddNewFriendScene::table() const { return list_->table(); }
 
 bool AddNewFriendScene::showsNoResults() const { return noResults_ && noResults_->alpha() > 0; }
 

@@ -19,6 +19,7 @@ class TableView;
 namespace wickora {
 
 class App;
+class FriendTable;
 class InformationText;
 using Json = nlohmann::json;
 
@@ -33,8 +34,8 @@ public:
 
     // What submitting the field's text from the keyboard does.
     void submit(const std::string& text);
-    const std::vector<Json>& results() const { return results_; }
-    tessel::TableView* table() const { return table_; }
+    const std::vector<Json>& results() const;
+    tessel::TableView* table() const;
     bool showsNoResults() const;
 
 private:
@@ -48,9 +49,8 @@ private:
     App& app_;
     Json backParams_ = Json::object();
     std::shared_ptr<tessel::TextField> field_;
-    tessel::TableView* table_ = nullptr;
+    FriendTable* list_ = nullptr;
     InformationText* noResults_ = nullptr;
-    std::vector<Json> results_;
     bool searching_ = false;
     std::optional<std::string> waiting_;  // the latest text submitted while a search was in flight
     unsigned latest_ = 0;                 // bumped by every submit; a reply to an older one is dropped

@@ -11,7 +11,6 @@
 #include "utilities/InformationText.h"
 #include "utilities/cloudFunctions.h"
 #include "widget/Button.h"
-#include "widget/TableView.h"
 
 namespace wickora {
 
@@ -32,7 +31,6 @@ void FriendListScene::create(const tessel::SceneEvent& event) {
     app_.engine.platform().analytics().logEvent("FRIENDLIST");
     returnTo_ = event.params.value(kReturnTo, "");
     deleteMode_ = false;
-    friends_.clear();
 
     auto& background = view().add<tessel::Image>(app_.engine.directories(), "assets/images/bg.png",
                                                   tessel::BaseDir::Resource, app_._W, app_._H);
@@ -93,23 +91,12 @@ void FriendListScene::addCornerButtons(double barHeight) {
 }
 
 void FriendListScene::addTable(double top) {
-    tessel::TableViewOptions options;
-    options.left = 0;
-    options.top = top;
-    options.width = app_._W;
-    options.height = app_._H - top;
-    options.hideBackground = true;
-    options.noLines = true;
-    options.onRowRender = [this](const tessel::TableRowRenderEvent& e) {
-        const auto i = static_cast<std::size_t>(e.index);
-        if (i >= friends_.size()) return;
-        drawFriendRow(app_, e.row, e.width, friends_[i], deleteMode_ ? friendIcons::remove : friendIcons::challenge);
-    };
-    options.onRowTouch = [this](const tessel::TableRowTouchEvent& e) {
-        using Phase = tessel::TableRowTouchEvent::Phase;
-        if ((e.phase == Phase::Release || e.phase == Phase::Tap) && e.index >= 0) onRow(static_cast<std::size_t>(e.index));
-    };
-    table_ = &view().add<tessel::TableView>(app_.engine.runtime(), options);
+    list_ = &view().add<FriendTable>(
+        app_, FriendTableOptions{.top = top,
+                                 .icon = [this]() -> const FriendRowIcon& {
+                                     return deleteMode_ ? friendIcons::remove : friendIcons::challenge;
+                                 },
+                                 .onPress = [this](const Json& user) { onRow(user); }});
 }
 
 void FriendListScene::loadFriends() {
@@ -120,20 +107,13 @@ void FriendListScene::loadFriends() {
                 failure_->show();
                 return;
             }
-            for (const auto& user : list)
-                if (user.is_object() && user.contains("objectId")) friends_.push_back(user);
-            for (std::size_t i = 0; i < friends_.size(); ++i)
-                table_->insertRow({.height = kFriendRowHeight,
-                                   .rowColorDefault = tessel::Color::clear(),
-                                   .rowColorOver = tessel::Color::clear(),
-                                   .lineColor = tessel::Color::clear()});
-            table_->layoutNow();
+            list_->show(list);
             updateEmptyState();
         }));
 }
 
 void FriendListScene::updateEmptyState() {
-    const bool none = friends_.empty();
+    const bool none = list_->users().empty();
     if (none) {
         empty_->show();
     } else {
@@ -146,7 +126,7 @@ void FriendListScene::toggleMode() {
     app_.SOUND.play("btnTap");
     if (deleteMode_) {
         setDeleteMode(false);
-    } else if (friends_.empty()) {
+    } else if (list_->users().empty()) {
         app_.utility.showAlert("Wickora", kListEmpty, {"OK"});
     } else {
         setDeleteMode(true);
@@ -158,14 +138,11 @@ void FriendListScene::setDeleteMode(bool on) {
     searchButton_->setVisible(!on);
     modeToggle_->setVisible(!on);
     doneToggle_->setVisible(on);
-    table_->reloadData();  // every row draws its icon for the mode
-    table_->layoutNow();
+    list_->redraw();  // every row draws its icon for the mode
 }
 
-void FriendListScene::onRow(std::size_t index) {
-    if (index >= friends_.size()) return;
+void FriendListScene::onRow(const Json& user) {
     app_.SOUND.play("btnTap");
-    const Json user = friends_[index];
     if (deleteMode_) {
         askToRemove(user);
         return;
@@ -208,16 +185,9 @@ void FriendListScene::removeFriend(const std::string& friendId) {
 }
 
 void FriendListScene::dropRow(const std::string& friendId) {
-    auto it = std::find_if(friends_.begin(), friends_.end(),
-                           [&](const Json& u) { return u.value("objectId", "") == friendId; });
-    if (it == friends_.end()) return;
-    const int index = static_cast<int>(it - friends_.begin());
-    friends_.erase(it);
-    table_->deleteRow(index);
-    table_->reloadData();
-    table_->layoutNow();
+    if (!list_->remove(friendId)) return;
     updateEmptyState();
-    if (friends_.empty()) setDeleteMode(false);
+    if (list_->users().empty()) setDeleteMode(false);
 }
 
 void FriendListScene::gotoSearch() {
@@ -232,6 +202,9 @@ std::string FriendListScene::backTarget() const {
         previous == "NotificationScene" || (previous == kSearchScene && returnTo_ == "NotificationScene");
     return fromNotifications ? "NotificationScene" : "MenuScene";
 }
+
+const std::vector<Json>& FriendListScene::friends() const { return list_->users(); }
+tessel::TableView* FriendListScene::table() const { return list_->table(); }
 
 bool FriendListScene::showsEmptyState() const { return empty_ && empty_->alpha() > 0 && addFriend_->isVisible(); }
 bool FriendListScene::showsLoadFailure() const { return failure_ && failure_->alpha() > 0; }

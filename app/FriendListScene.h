@@ -18,6 +18,7 @@ class TableView;
 namespace wickora {
 
 class App;
+class FriendTable;
 class InformationText;
 class NewButton;
 using Json = nlohmann::json;
@@ -35,8 +36,8 @@ public:
     void create(const tessel::SceneEvent& event) override;
 
     bool isDeleteMode() const { return deleteMode_; }
-    const std::vector<Json>& friends() const { return friends_; }
-    tessel::TableView* table() const { return table_; }
+    const std::vector<Json>& friends() const;
+    tessel::TableView* table() const;
     bool showsEmptyState() const;
     bool showsLoadFailure() const;
 
@@ -48,7 +49,7 @@ private:
     void updateEmptyState();
     void toggleMode();
     void setDeleteMode(bool on);
-    void onRow(std::size_t index);
+    void onRow(const Json& user);
     void askToRemove(const Json& user);
     void removeFriend(const std::string& friendId);
     void dropRow(const std::string& friendId);
@@ -58,8 +59,7 @@ private:
     App& app_;
     std::string returnTo_;  // what "back" did before the search screen was visited
     bool deleteMode_ = false;
-    std::vector<Json> friends_;
-    tessel::TableView* table_ = nullptr;
+    FriendTable* list_ = nullptr;
     InformationText* empty_ = nullptr;
     InformationText* failure_ = nullptr;
     NewButton* addFriend_ = nullptr;
