@@ -1,7 +1,5 @@
 #include "FriendListScene.h"
 
-#include <algorithm>
-
 #include "App.h"
 #include "display/Image.h"
 #include "utilities/BusyReply.h"
