@@ -6,6 +6,7 @@
 #include "App.h"
 #include "Question/Counter.h"
 #include "render/Renderer.h"
+#include "utilities/Challenge.h"
 #include "utilities/OpponentPhoto.h"
 #include "utilities/PracticeLauncher.h"
 #include "utilities/SharingScreen.h"
@@ -276,22 +277,9 @@ void MatchScreen::updateScene(const Json& match) {
 }
 
 void MatchScreen::newChallenge() {
-    app_.engine.platform().analytics().logEvent("Create Challenge");
-    app_.activityIndicator.play({.enableText = true, .text = "Creating challenge"});
     const std::string category = match_.value("matchCategory", "");
     const std::string opponentId = records::player(match_, opponentKey_).value("objectId", "");
-    cloud::createChallengeMatch(app_.parse, category, opponentId, [this](const Json& record) {
-                                    app_.activityIndicator.stop();
-                                    if (!isSuccess(record)) {
-                                        app_.utility.showOffLineAndReqTimeOut(record);
-                                        return;
-                                    }
-                                    const Json& result = cloud::resultOf(record);
-                                    const bool reminded = result.is_string() && result.get<std::string>() == "reminderSend";
-                                    app_.utility.showAlert(
-                                        "Wickora", reminded ? "Reminder sent successfully. Please wait till the acceptance of opponent"
-                                                            : "Challenge created successfully. Please wait till the acceptance of opponent");
-                                }, &lifetime());
+    challengePlayer(app_, category, opponentId, lifetime());
 }
 
 void MatchScreen::share() {

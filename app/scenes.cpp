@@ -1,6 +1,8 @@
 #include "scenes.h"
 
+#include "AddNewFriendScene.h"
 #include "App.h"
+#include "FriendListScene.h"
 #include "LoginScene.h"
 #include "MatchScreen.h"
 #include "MenuScene.h"
@@ -42,6 +44,8 @@ void registerScenes(App& app) {
     scenes.registerScene("Settings", [&app] { return std::make_unique<SettingsScreen>(app); });
     scenes.registerScene("NewsScene", [&app] { return std::make_unique<NewsScene>(app); });
     scenes.registerScene("moreAppScreen", [&app] { return std::make_unique<moreAppScreen>(app); });
+    scenes.registerScene("FriendListScene", [&app] { return std::make_unique<FriendListScene>(app); });
+    scenes.registerScene("AddNewFriendScene", [&app] { return std::make_unique<AddNewFriendScene>(app); });
     // Placeholders until their screens are built.
     scenes.registerScene("NotificationScene", [&app] { return std::make_unique<NotificationScene>(app); });
     scenes.registerScene("ProfileScene", [&app] { return std::make_unique<ProfileScene>(app); });

@@ -4,8 +4,9 @@
 // Per screen:
 // - steady: only the clock moves, so only sprites animate;
 // - changed: one text rewritten per frame (the timer or a countdown where the screen has one; on
-//   the menu with 20 games, the list scrolled further, its rows made as they come into view),
-//   the runtime not stepped, so a screen stays where it was brought;
+//   the menu with 20 games and the friends list with 30 friends, the list scrolled further, its
+//   rows made as they come into view), the runtime not stepped, so a screen stays where it was
+//   brought;
 // - first: the first frame drawn by a renderer that has drawn nothing yet (pictures decoded).
 // "playing" steps the runtime one app frame (16.7 ms) before each of 240 frames of the animated
 // screens (the search doors closing and its countdown, 3-2-1-GO, the question timer, a result)
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "App.h"
+#include "FriendListScene.h"
 #include "MatchScreen.h"
 #include "Question/Counter.h"
 #include "Question/Question.h"
@@ -240,6 +242,25 @@ BuiltScreen menuWithRows() {
     return b;
 }
 
+// Thirty friends (pictures not yet downloaded, so placeholders); the changed frame scrolls on.
+BuiltScreen friendsWithRows() {
+    auto a = std::make_unique<ScreenApp>();
+    a->signIn();
+    a->harness.transport().on("POST", "functions/getMyFriends", [](const HttpRequest&) {
+        Json list = Json::array();
+        for (int i = 0; i < 30; ++i) list.push_back(player("u-f" + std::to_string(i), "friend" + std::to_string(i)));
+        return result(list);
+    });
+    a->enter("FriendListScene");
+    a->advance(500);
+    auto* screen = dynamic_cast<wickora::FriendListScene*>(a->app->engine.scenes().currentScene());
+    if (!screen || !screen->table() || screen->table()->numRows() != 30) return failed("the friends list shows no 30 rows");
+    tessel::TableView* table = screen->table();
+    BuiltScreen b = finish(std::move(a), "FriendListScene");
+    b.step = [table](int frame) { table->scrollToY(-(frame % 2000) * 0.5, 0); };
+    return b;
+}
+
 BuiltScreen categoryChoice() {
     auto a = std::make_unique<ScreenApp>();
     a->signIn();
@@ -373,6 +394,8 @@ std::vector<ScreenCase> screenCases(const std::vector<std::string>& registered) 
         {"menu_guest", "MenuScene", "the menu after a first launch, the guest prompt up", menuGuest},
         {"menu_signed_in", "MenuScene", "the menu signed in, two games listed", menuSignedIn},
         {"menu_20_rows", "MenuScene", "the menu with 20 games; changed: the list scrolled", menuWithRows},
+        {"friends_30_rows", "FriendListScene", "the friends list with 30 friends; changed: the list scrolled",
+         friendsWithRows},
         {"category_choice", "MenuScene", "the menu under the category choice (a native alert, not drawn)",
          categoryChoice},
         {"search_start", "MenuScene", "the search sent: the doors closing over the menu", searchStart},

@@ -4,6 +4,7 @@ const v = require('./validate');
 const { PUBLIC_USER_COLUMNS, publicUser } = require('./records');
 const { notify, label } = require('./push');
 
+// One limit for both: a list never holds more friends than getMyFriends hands back.
 const MAX_FRIENDS = 500;
 const MAX_RESULTS = 50;
 const COLUMNS = PUBLIC_USER_COLUMNS.map((c) => `"${c}"`).join(', ');
@@ -80,4 +81,4 @@ function register(ctx) {
   });
 }
 
-module.exports = { register, likePattern };
+module.exports = { register, likePattern, MAX_FRIENDS };

@@ -1,7 +1,8 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { settings, rest, run, newPlayer, poll, deviceToken } = require('./helpers');
+const { settings, rest, run, newPlayer, poll, deviceToken, database } = require('./helpers');
+const { MAX_FRIENDS } = require('../cloud/friends');
 const { authorize } = require('../lib/oauth1');
 
 test('friends: add, list, delete, and no friendship with oneself or agents', async () => {
@@ -19,6 +20,26 @@ test('friends: add, list, delete, and no friendship with oneself or agents', asy
   assert.deepEqual(await run('getMyFriends', { numberOfUser: 10 }, a.token), []);
   const me = await rest('GET', 'users/me', { token: a.token });
   assert.deepEqual(me.body.friends, []);
+});
+
+test('a friends list stops at the one limit that getMyFriends lists, and only existing players join it', async () => {
+  const a = await newPlayer({ name: 'Limit Keeper' });
+  const [b, c] = [await newPlayer(), await newPlayer()];
+  await assert.rejects(run('addFriend', { friendId: 'noSuchUser1' }, a.token), (e) => e.code === 141 && /does not exist/.test(e.message));
+  // Filling the list to one short of the limit through the database: no client could.
+  const db = database();
+  try {
+    const fillers = Array.from({ length: MAX_FRIENDS - 1 }, (_, i) => `filler${i}`);
+    await db.query('UPDATE "_User" SET "friends" = $2::jsonb WHERE "objectId" = $1', [a.id, JSON.stringify(fillers)]);
+  } finally {
+    await db.end();
+  }
+  assert.equal(await run('addFriend', { friendId: b.id }, a.token), true, 'the last place');
+  await assert.rejects(run('addFriend', { friendId: c.id }, a.token), (e) => e.code === 141 && e.message.includes(`${MAX_FRIENDS} friends`));
+  assert.equal(await run('addFriend', { friendId: b.id }, a.token), true, 'a friend already listed is no new one');
+  assert.deepEqual((await run('getMyFriends', { numberOfUser: 10 }, a.token)).map((u) => u.objectId), [b.id]);
+  const me = await rest('GET', 'users/me', { token: a.token });
+  assert.equal(me.body.friends.length, MAX_FRIENDS);
 });
 
 test('searchUser matches names as plain text, case-insensitively, never the caller or agents', async () => {

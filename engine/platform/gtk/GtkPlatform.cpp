@@ -27,6 +27,7 @@ struct GtkPlatform::Impl {
     void updateTitle();
     void addLog(const std::string& line);
     void startBackgroundWork();
+    DesktopNotifier& desktop();
     std::filesystem::path dataDir() const { return engine.directories().documents.parent_path(); }
 
     Engine& engine;
@@ -42,6 +43,7 @@ struct GtkPlatform::Impl {
     std::unique_ptr<SdlAudio> audio;
     std::unique_ptr<RelayPush> push;
     std::unique_ptr<DesktopNotifier> notifier;
+    int localShown = 0;
     std::unique_ptr<FileAnalytics> analytics;
     std::unique_ptr<ProbeConnectivity> connectivity;
     std::unique_ptr<standin::StandInFacebook> facebook;
@@ -77,20 +79,14 @@ GtkPlatform::Impl::Impl(Engine& e, GtkOptions o) : engine(e), options(std::move(
 
     RelayPush::Hooks ph;
     ph.badgeChanged = [this](int) { updateTitle(); };
-    ph.showNotification = [this](const std::string& text) { window->showBanner(text); };
+    // A fired reminder shows on the desktop, as on a phone's lock screen; with no desktop to
+    // reach (no session bus), over the window.
+    ph.showNotification = [this](const std::string& text) {
+        if (!desktop().show(options.title, text, "local-" + std::to_string(++localShown))) window->showBanner(text);
+    };
     ph.log = [this](const std::string& line) { addLog(line); };
     ph.showAway = [this](const std::string& alert, const std::string& key) {
-        // Made at the first push in the background: reaching the session bus would slow the launch.
-        if (!notifier) {
-            notifier = std::make_unique<DesktopNotifier>(options.title);
-            // A click brings the app back and opens it with that push.
-            notifier->onClick = [this](const std::string& clicked) {
-                window->present();
-                onMinimised(false);
-                push->openAway(clicked);
-            };
-        }
-        return notifier->show(options.title, alert, key);
+        return desktop().show(options.title, alert, key);
     };
     push = std::make_unique<RelayPush>(engine, options.pushToken, options.pushRelayUrl, std::move(ph));
 
@@ -121,6 +117,20 @@ void GtkPlatform::Impl::startBackgroundWork() {
     engine.network().transport().warmUp();
     push->start();
     audio->allowDecoding();  // the sounds asked for at start-up, off the first frame's path
+}
+
+// Made at the first notification: reaching the session bus would slow the launch.
+DesktopNotifier& GtkPlatform::Impl::desktop() {
+    if (!notifier) {
+        notifier = std::make_unique<DesktopNotifier>(options.title);
+        // A click brings the app back and, for a push, opens it with that push.
+        notifier->onClick = [this](const std::string& clicked) {
+            window->present();
+            onMinimised(false);
+            push->openAway(clicked);
+        };
+    }
+    return *notifier;
 }
 
 void GtkPlatform::Impl::addLog(const std::string& line) {
