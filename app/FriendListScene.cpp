@@ -69,7 +69,7 @@ void FriendListScene::addStates() {
 
 void FriendListScene::addCornerButtons(double barHeight) {
     auto picture = [this, barHeight](const char* id, const char* file, double x, tessel::ButtonCallback onRelease) {
-        auto& b = view().add<tessel::Button>(app_.engine.directories(),
+        auto& b = view().add<tessel::Button>(app_.engine.textMeasurer(), app_.engine.directories(),
                                              tessel::ButtonOptions{.id = id,
                                                                    .width = kCornerSide,
                                                                    .height = kCornerSide,

@@ -97,7 +97,7 @@ void FriendTable::drawRow(tessel::Group& row, double width, const Json& user) {
     picture.setPosition(10 + side / 2, midY);
     const double textLeft = 10 + side + 10;
 
-    auto& label = row.add<tessel::Text>(trimText(records::displayName(user), 20),
+    auto& label = row.add<tessel::Text>(app_.engine.textMeasurer(), trimText(records::displayName(user), 20),
                                        tessel::TextStyle{.font = app_.FONT1, .fontSize = 16});
     label.setColor(tessel::Color::white());
     app_.utility.stringFontSize(label, kNameMaxHeight);

@@ -48,7 +48,7 @@ protected:
         p.face->setFill(Color::white(0.2));
         p.face->setStroke(Color::white(0.6));
         p.face->setStrokeWidth(3);
-        p.label = &p.panel->add<Text>("GO", TextStyle{.fontSize = 14});
+        p.label = &p.panel->add<Text>(texts_, "GO", TextStyle{.fontSize = 14});
         p.photo = &p.panel->add<Image>(dirs_, "photo.png", BaseDir::Resource, 12, 12);
         p.photo->setPosition(30, 0);
         return p;
