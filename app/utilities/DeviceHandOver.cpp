@@ -74,13 +74,15 @@ void DeviceHandOver::handOver() {
 }
 
 void DeviceHandOver::updateInstallation() {
-    if (!app_.activityIndicator.isPlaying) app_.activityIndicator.play({.enableText = true, .text = "Signing in"});
+    if (!app_.activityIndicator.isPlaying) app_.activityIndicator.play({.enableText = true, .text = options_.caption});
     const std::string installation = app_.notification.objectId.value_or("");
     app_.parse.updateInstallation(installation, Json{{"pushId", credentials.userObjId.value_or("")}}, [this, alive = alive()](const Json& r) {
         if (alive.expired()) return;
         if (isSuccess(r)) {
             counter = 1;
-            return updateUserDevice();
+            if (options_.updateUserDevice) return updateUserDevice();
+            app_.activityIndicator.stop();
+            return finish();
         }
         if (codeOf(r) == kOfflineCode) {
             app_.activityIndicator.stop();
