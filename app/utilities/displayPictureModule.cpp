@@ -53,6 +53,7 @@ DisplayPicture::DisplayPicture(App& app, DisplayPictureOptions options) : app_(a
     const auto& dirs = app.engine.directories();
     auto& group = add<tessel::Group>();
     pictureGroup_ = &group;
+    group.name = "picture";
     group.add<tessel::Image>(dirs, "assets/images/avatarBack.png", tessel::BaseDir::Resource, 117, 117);
     if (app_._isFromCrop == "Crop") {
         showPicture(temporaryPictureName(app_._isFromCropCounter), tessel::BaseDir::Documents);

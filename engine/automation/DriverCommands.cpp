@@ -152,6 +152,32 @@ void Driver::addBuiltins() {
         d.settle();
         return StepResult::pass();
     });
+    addCommand("pinch", [](Driver& d, const ScriptLine& line) {
+        WANT(4, 5, "pinch X Y FROM TO [MS]");
+        NUMBER(x, line.args[0], kPoint);
+        NUMBER(y, line.args[1], kPoint);
+        NUMBER(from, line.args[2], kPoint);
+        NUMBER(to, line.args[3], kPoint);
+        double ms = 300;
+        if (line.args.size() == 5) {
+            if (auto n = number(line.args[4], kDuration, ms); !n.ok) return n;
+        }
+        // Two fingers level with each other, FROM apart and then TO apart, around (X, Y).
+        Stage& stage = d.engine().stage();
+        const int steps = std::max(1, static_cast<int>(ms / Runtime::kFrameMs));
+        stage.touchContent(0, TouchPhase::Began, x - from / 2, y);
+        stage.touchContent(1, TouchPhase::Began, x + from / 2, y);
+        for (int i = 1; i <= steps; ++i) {
+            d.pump(ms / steps);
+            const double half = (from + (to - from) * static_cast<double>(i) / steps) / 2;
+            stage.touchContent(0, TouchPhase::Moved, x - half, y);
+            stage.touchContent(1, TouchPhase::Moved, x + half, y);
+        }
+        stage.touchContent(1, TouchPhase::Ended, x + to / 2, y);
+        stage.touchContent(0, TouchPhase::Ended, x - to / 2, y);
+        d.settle();
+        return StepResult::pass();
+    });
     addCommand("type", [](Driver& d, const ScriptLine& line) {
         WANT(2, 2, "type ID \"TEXT\"");
         if (!d.automation().typeInto(line.args[0], line.args[1]))
