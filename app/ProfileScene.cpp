@@ -80,14 +80,14 @@ void ProfileScene::create(const tessel::SceneEvent&) {
 
     app_.activityIndicator.play({.enableText = true, .text = "Loading Profile"});
     auto& failure = view().add<InformationText>(app_, InformationTextOptions{.message = InformationTextPart{.text = kStatsFailed}});
-    failure.setPosition(app_._w, app_._h + 50);
-    failure.setVisible(false);
+    failure.setY(50);  // the block lays itself out at the centre
+    failure.hide(0);
     failure_ = &failure;
     app_.parse.getMe([this, alive = std::weak_ptr<int>(alive_)](const Json& r) {
         if (alive.expired()) return;
         app_.activityIndicator.stop();
         if (!isSuccess(r)) {
-            if (failure_) failure_->setVisible(true);
+            if (failure_) failure_->show();
             return;
         }
         drawStats(profileStats(r.value("response", Json::object())));
