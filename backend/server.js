@@ -16,10 +16,14 @@ const { RelayPushAdapter } = require('./lib/relayPushAdapter');
 const { fileMailAdapter } = require('./lib/mail');
 const { seedIfEmpty } = require('./lib/seed');
 const { transactions } = require('./lib/transactions');
+const matchSql = require('./lib/matchSql');
+const { sweepCountryTotals } = require('./cloud/rankings');
 const { queryGuard } = require('./lib/queryGuard');
 const { PushRelay } = require('./standins/pushRelay');
 const { facebookStandIn } = require('./standins/facebook');
 const { twitterStandIn } = require('./standins/twitter');
+const { OAuthState } = require('./lib/oauthState');
+const { SharedCacheAdapter } = require('./lib/sharedCache');
 const { pagesStandIn } = require('./standins/pages');
 const { mailboxStandIn } = require('./standins/mailbox');
 const { registerCloud } = require('./cloud');
@@ -29,6 +33,19 @@ const { rebuildTally } = require('./cloud/rankings');
 
 function log(level, msg) {
   process.stdout.write(`${new Date().toISOString()} ${level} ${msg}\n`);
+}
+
+// Parse's schema, our indexes, tables and functions are set up at every start, one process at a
+// time: server processes starting side by side would otherwise change the same catalog rows.
+async function oneAtATime(db, fn) {
+  const client = await db.connect();
+  try {
+    await client.query('SELECT pg_advisory_lock(72541801)');
+    return await fn(client);
+  } finally {
+    await client.query('SELECT pg_advisory_unlock(72541801)').catch(() => {});
+    client.release();
+  }
 }
 
 // How long a stop waits for open requests; scripts/backend waits a little longer.
@@ -47,14 +64,21 @@ async function main() {
   const relay = new PushRelay(db, { warn: (m) => log('warn', m) });
   const mailDir = path.join(worldDir, 'mail');
   const serverURL = `${settings.origin}/1`;
+  // Behind nginx (several processes) each process has a port of its own; the client's
+  // address stays serverPort. Cloud Code's own calls go straight to this process.
+  const listenPort = Number(process.env.WICKORA_LISTEN_PORT || settings.serverPort);
+  const ownURL = `http://${settings.serverHost}:${listenPort}/1`;
   const ctxLog = { warn: (m) => log('warn', m), info: (m) => log('info', m) };
   const ctx = { settings, db, relay, serverURL, Parse: null, log: ctxLog, tx: transactions(db, ctxLog) };
 
+  const cache = new SharedCacheAdapter(db, ctxLog);
+  await cache.start();
   const parse = new ParseServer({
+    cacheAdapter: cache,
     appId: settings.applicationId,
     masterKey: settings.masterKey,
     restAPIKey: settings.restApiKey,
-    serverURL,
+    serverURL: ownURL,
     publicServerURL: serverURL,
     appName: 'Wickora',
     databaseURI: `postgres://${dbConfig.user}:${encodeURIComponent(pgPassword)}@${dbConfig.host}:${dbConfig.port}/${dbConfig.database}`,
@@ -82,12 +106,19 @@ async function main() {
     masterKeyIps: ['127.0.0.1', '::1', '::ffff:127.0.0.1'],
     logLevel: process.env.WICKORA_LOG_LEVEL || 'warn',
     silent: !process.env.WICKORA_LOG_LEVEL,
+    // Success logs serialise every function's answer and trigger's object once more, even when
+    // nothing is written: made only when asked for.
+    ...(process.env.WICKORA_LOG_LEVEL ? {} : { logLevels: { cloudFunctionSuccess: 'silent', triggerAfter: 'silent', triggerBeforeSuccess: 'silent' } }),
     cloud: (Parse) => { ctx.Parse = Parse; registerCloud(ctx); },
   });
-  await parse.start();
-  for (const sql of schema.SQL) await db.query(sql);
-  await relay.start();
-  await rebuildTally(db);
+  const oauthState = new OAuthState(db);
+  await oneAtATime(db, async (client) => {
+    await parse.start();
+    for (const sql of [...schema.SQL, ...matchSql.SQL]) await client.query(sql);
+    await oauthState.start();
+    await relay.start();
+    await rebuildTally(db);
+  });
 
   const app = express();
   app.disable('x-powered-by');
@@ -105,7 +136,7 @@ async function main() {
   app.set('trust proxy', false);
   app.use('/push-relay', relay.router());
   app.use('/facebook', facebookStandIn(settings));
-  app.use('/twitter', twitterStandIn(settings));
+  app.use('/twitter', twitterStandIn(settings, oauthState));
   app.use('/mailbox', mailboxStandIn(mailDir));
   app.use(pagesStandIn(settings));
   // Healthy only once seeded, so "scripts/backend up" returns with a usable world.
@@ -127,9 +158,10 @@ async function main() {
   server.keepAliveTimeout = 65000;
   await new Promise((resolve, reject) => {
     server.once('error', reject);
-    server.listen(Number(settings.serverPort), settings.serverHost, resolve);
+    server.listen(listenPort, settings.serverHost, resolve);
   });
   await seedIfEmpty(ctx, path.join(__dirname, 'seed'));
+  const stopSweep = sweepCountryTotals(ctx);
   ready = true;
   log('info', `listening on ${settings.origin} (Parse Server at /1)`);
 
@@ -141,6 +173,8 @@ async function main() {
     log('info', `stopping: ${open.size} open requests`);
     open.forEach(closeAfterAnswer);
     relay.close();
+    stopSweep();
+    cache.stop();
     server.close();
     server.closeIdleConnections();
     const deadline = Date.now() + DRAIN_MS;

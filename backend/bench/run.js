@@ -1,11 +1,41 @@
 'use strict';
-// Throughput and p99 latency of a trivial function, setMyScore and getMyMatches with 50
-// connections, against the world named by WICKORA_SETTINGS (start it with scripts/backend up).
+// Throughput and latency of Cloud functions measured from outside with autocannon (50
+// connections), on a fresh world of its own: one Parse Server process, then 2 and 4 behind
+// nginx on the same PostgreSQL, in one run. For each: the trivial function (ping), getMyMatches
+// of a player with 20 matches, and setMyScore on fresh accepted matches between 400 players of
+// 12 countries (every request a real first or deciding submission). Then, on one process,
+// getMyMatches (numberOfRecords 5) of players with 10, 100 and 1,000 matches, all but five
+// finished, so every answer holds the same ten matches' worth and only the history differs.
+// Prints req/s, median and p99 latency, the CPU time the server processes and PostgreSQL spent
+// per request (steadier than req/s on a machine others use too), each function's ratio to the
+// trivial one and each world's ratio to one process.
+//   node bench/run.js            (BENCH_SECONDS per measurement, default 10; BENCH_SERVERS, default "1,2,4")
+// Leaves out: pushes to devices (the players have none), the questions being played, sign-in,
+// and the client; load generator, nginx, Node and PostgreSQL share this machine's cores.
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { execFileSync } = require('child_process');
 const autocannon = require('autocannon');
-const { settings, run, newPlayer } = require('../test/helpers');
 
 const CONNECTIONS = 50;
 const SECONDS = Number(process.env.BENCH_SECONDS || 10);
+const SERVERS = (process.env.BENCH_SERVERS || '1,2,4').split(',').map(Number);
+const COUNTRIES = ['India', 'Pakistan', 'Australia', 'England', 'Sri Lanka', 'Bangladesh', 'New Zealand', 'South Africa',
+  'Kenya', 'Ireland', 'Netherlands', 'Afghanistan'];
+const HISTORY = [10, 100, 1000];
+// Enough players that two submissions rarely wait on the same player's totals.
+const PLAYERS = 400;
+const RUNNING_IN_HISTORY = 5;
+
+const scriptDir = path.join(__dirname, '..', '..', 'scripts');
+const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'wickora-bench-'));
+fs.chmodSync(tmp, 0o755);
+process.env.WICKORA_SETTINGS = path.join(tmp, 'settings.json');
+process.env.WICKORA_WORLD_DIR = path.join(tmp, 'world');
+const backend = (...args) => execFileSync(path.join(scriptDir, 'backend'), args, { stdio: ['ignore', 'ignore', 'inherit'], env: process.env });
+execFileSync(path.join(scriptDir, 'make-settings'), [], { stdio: 'ignore', env: process.env });
+const { settings, run, newPlayer } = require('../test/helpers');
 
 function headers(token) {
   return { 'X-Parse-Application-Id': settings.applicationId, 'X-Parse-REST-API-Key': settings.restApiKey, 'X-Parse-Session-Token': token, 'Content-Type': 'application/json' };
@@ -17,31 +47,86 @@ async function inBatches(n, size, fn) {
   return out;
 }
 
+const world = process.env.WICKORA_WORLD_DIR;
+const TICKS_PER_MS = 100 / 1000; // USER_HZ
+
+function stat(pid) {
+  try {
+    const f = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const fields = f.slice(f.lastIndexOf(')') + 2).split(' ');
+    return { ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) };
+  } catch {
+    return null;
+  }
+}
+
+// CPU ticks so far of the world's server processes and of PostgreSQL (postmaster and backends).
+function cpuTicks() {
+  const servers = fs.readdirSync(world).filter((f) => /^server(-\d+)?\.pid$/.test(f)).map((f) => Number(fs.readFileSync(path.join(world, f), 'utf8')));
+  const postmaster = Number(fs.readFileSync(path.join(world, 'pg', 'postmaster.pid'), 'utf8').split('\n')[0]);
+  let node = 0, pg = 0;
+  for (const pid of servers) node += (stat(pid) || { ticks: 0 }).ticks;
+  for (const d of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    const s = stat(d);
+    if (s && (Number(d) === postmaster || s.ppid === postmaster)) pg += s.ticks;
+  }
+  return { node, pg };
+}
+
 function fire(title, opts) {
+  const before = cpuTicks();
   return new Promise((resolve, reject) => {
     autocannon({ url: `${settings.origin}${opts.path}`, connections: CONNECTIONS, method: 'POST', ...opts }, (err, r) => {
       if (err) return reject(err);
-      resolve({ title, rps: r.requests.average, p99: r.latency.p99, non2xx: r.non2xx, errors: r.errors, total: r.requests.total });
+      const after = cpuTicks();
+      const perRequest = (k) => (after[k] - before[k]) / TICKS_PER_MS / Math.max(1, r.requests.total);
+      resolve({
+        title, rps: r.requests.average, p50: r.latency.p50, p99: r.latency.p99, bad: r.non2xx + r.errors,
+        nodeMs: perRequest('node'), pgMs: perRequest('pg'),
+      });
     });
   });
 }
 
-async function main() {
-  const players = await inBatches(40, 20, () => newPlayer());
-  // Fresh accepted matches, so every setMyScore is a real first or deciding submission.
-  const matchCount = Number(process.env.BENCH_MATCHES || 3000);
-  const matches = await inBatches(matchCount, 20, async (i) => {
-    const a = players[(2 * i) % players.length], b = players[(2 * i + 1) % players.length];
-    const m = await run('createChallengeMatch', { categoryName: i % 2 ? 'IPL' : 'Questions', player2Id: b.id }, a.token);
-    await run('joinChallengeMatch', { matchId: m.objectId }, b.token);
-    return { id: m.objectId, a, b };
-  });
-  const reader = players[0];
+async function acceptedMatch(a, b, category) {
+  const m = await run('createChallengeMatch', { categoryName: category, player2Id: b.id }, a.token);
+  await run('joinChallengeMatch', { matchId: m.objectId }, b.token);
+  return m.objectId;
+}
 
+// Fresh accepted matches between players of different countries. A batch holds each pair
+// once: a second challenge to a player with one pending is a reminder, not a match.
+function freshMatches(players, count) {
+  return inBatches(count, Math.min(50, Math.floor(players.length / 2)), async (i) => {
+    const a = players[(2 * i) % players.length], b = players[(2 * i + 1) % players.length];
+    return { id: await acceptedMatch(a, b, i % 2 ? 'IPL' : 'Questions'), a, b };
+  });
+}
+
+// A player with `total` matches, all but RUNNING_IN_HISTORY of them finished.
+async function playerWithHistory(total, opponents) {
+  const me = await newPlayer({ countryName: 'India' });
+  await inBatches(total, opponents.length, async (i) => {
+    const them = opponents[i % opponents.length];
+    const id = await acceptedMatch(me, them, 'Questions');
+    if (i >= RUNNING_IN_HISTORY) {
+      await run('setMyScore', { matchId: id, matchScore: String(i % 70) }, me.token);
+      await run('setMyScore', { matchId: id, matchScore: String((i * 7) % 70) }, them.token);
+    }
+  });
+  return me;
+}
+
+async function measureWorld(players, reader) {
+  const matchCount = Number(process.env.BENCH_MATCHES || 3000);
+  const matches = await freshMatches(players, matchCount);
   const results = [];
-  results.push(await fire('trivial function (ping)', {
-    path: '/1/functions/ping', headers: headers(reader.token), body: '{}', duration: SECONDS,
-  }));
+  const body = JSON.stringify({ numberOfRecords: 10 });
+  // A short warm-up, so every process has planned its statements and filled its caches.
+  await fire('warm-up', { path: '/1/functions/getMyMatches', headers: headers(reader.token), body, duration: 2 });
+  results.push(await fire('trivial (ping)', { path: '/1/functions/ping', headers: headers(reader.token), body: '{}', duration: SECONDS }));
+  results.push(await fire('getMyMatches', { path: '/1/functions/getMyMatches', headers: headers(reader.token), body, duration: SECONDS }));
   let next = 0;
   results.push(await fire('setMyScore', {
     path: '/1/functions/setMyScore', amount: matches.length * 2,
@@ -49,21 +134,64 @@ async function main() {
       setupRequest: (req) => {
         const k = next++;
         const m = matches[Math.floor(k / 2) % matches.length];
-        const who = k % 2 ? m.b : m.a;
-        return { ...req, headers: headers(who.token), body: JSON.stringify({ matchId: m.id, matchScore: String(20 + (k % 40)) }) };
+        return { ...req, headers: headers(k % 2 ? m.b.token : m.a.token), body: JSON.stringify({ matchId: m.id, matchScore: String(20 + (k % 40)) }) };
       },
     }],
   }));
-  results.push(await fire('getMyMatches', {
-    path: '/1/functions/getMyMatches', headers: headers(reader.token), body: JSON.stringify({ numberOfRecords: 10 }), duration: SECONDS,
-  }));
+  return results;
+}
 
-  const base = results[0].rps;
-  console.log(`connections: ${CONNECTIONS}; getMyMatches lists ${(await run('getMyMatches', { numberOfRecords: 10 }, reader.token)).length} matches`);
-  console.log('function                    req/s    p99 ms   ratio to trivial   non-2xx');
-  for (const r of results) {
-    console.log(`${r.title.padEnd(26)} ${r.rps.toFixed(0).padStart(6)} ${String(r.p99).padStart(9)} ${(r.rps / base).toFixed(2).padStart(12)} ${String(r.non2xx).padStart(13)}`);
+const row = (cells, widths) => cells.map((c, i) => String(c).padStart(widths[i])).join(' ');
+
+async function main() {
+  const byServers = new Map();
+  let players, reader, history;
+  for (const n of SERVERS) {
+    backend('down');
+    backend('up', '--servers', String(n));
+    if (!players) {
+      players = await inBatches(PLAYERS, 25, (i) => newPlayer({ countryName: COUNTRIES[i % COUNTRIES.length] }));
+      reader = await playerWithHistory(20, players.slice(1, 5));
+    }
+    byServers.set(n, await measureWorld(players, reader));
+    if (n === 1) {
+      const opponents = players.slice(5, 15);
+      const owners = [];
+      for (const total of HISTORY) owners.push(await playerWithHistory(total, opponents));
+      history = [];
+      for (const [i, p] of owners.entries()) {
+        history.push(await fire(`getMyMatches, ${HISTORY[i]} matches`, {
+          path: '/1/functions/getMyMatches', headers: headers(p.token), body: JSON.stringify({ numberOfRecords: RUNNING_IN_HISTORY }), duration: SECONDS,
+        }));
+      }
+    }
+  }
+  backend('down');
+
+  console.log(`connections: ${CONNECTIONS}, ${SECONDS} s per measurement, ${os.cpus().length} cores`);
+  const w = [30, 8, 8, 8, 8, 9, 9, 9, 6];
+  const cells = (r, n, ratio) => [r.title, n, r.rps.toFixed(0), r.p50, r.p99, r.nodeMs.toFixed(2), r.pgMs.toFixed(2), ratio, r.bad];
+  console.log(row(['function', 'servers', 'req/s', 'p50 ms', 'p99 ms', 'node ms', 'pg ms', '/trivial', 'bad'], w));
+  for (const [n, results] of byServers) {
+    for (const r of results) console.log(row(cells(r, n, (r.rps / results[0].rps).toFixed(2)), w));
+  }
+  const one = byServers.get(1);
+  if (one) {
+    for (const [n, results] of byServers) {
+      if (n === 1) continue;
+      console.log(`${n} servers / 1: ${results.map((r, i) => `${r.title} ${(r.rps / one[i].rps).toFixed(2)}`).join(', ')}`);
+    }
+  }
+  if (history) {
+    for (const r of history) console.log(row(cells(r, 1, ''), w));
+    const first = history[0];
+    console.log(`getMyMatches median, ${HISTORY[HISTORY.length - 1]} matches / ${HISTORY[0]}: ${(history[history.length - 1].p50 / first.p50).toFixed(2)}`);
   }
 }
 
-main().catch((e) => { console.error(e); process.exit(1); });
+main()
+  .catch((e) => { console.error(e); process.exitCode = 1; })
+  .finally(() => {
+    try { backend('down'); } catch { /* already down */ }
+    fs.rmSync(tmp, { recursive: true, force: true });
+  });

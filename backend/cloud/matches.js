@@ -1,7 +1,8 @@
 'use strict';
 // Matchmaking, challenges, scores and the decision of a match.
 const v = require('./validate');
-const { MATCH_FROM, matchSelectList, matchRecord } = require('./records');
+const { MATCH_COLUMNS, MATCH_FROM, matchSelectList, matchRecord } = require('./records');
+const { BoundedMap } = require('../lib/boundedMap');
 const { pickFive, forStorage } = require('./questions');
 const { pickAgent, agentScore, QUESTIONS, POINTS, MAX_BONUS } = require('./agents');
 const { notify, label } = require('./push');
@@ -18,19 +19,40 @@ const SEARCH_SECONDS = 10;
 const WAIT_MARGIN_SECONDS = 15;
 const WAIT_LIMIT = `now() - interval '${SEARCH_SECONDS + WAIT_MARGIN_SECONDS} seconds'`;
 
-async function loadMatch(ctx, id, db = ctx.db) {
-  const { rows } = await db.query(`${SELECT} WHERE m."objectId" = $1`, [id]);
+// The hot reads are named prepared statements: planned once per connection, not per call.
+const LOAD_MATCH = `${SELECT} WHERE m."objectId" = $1`;
+
+async function loadMatch(ctx, id) {
+  const { rows } = await ctx.db.query({ name: 'load-match', text: LOAD_MATCH, values: [id] });
   return rows.length ? matchRecord(ctx, rows[0]) : null;
 }
 
+// A player's newest matches in one state, from either seat: each seat's index
+// ("Match_player1_list_idx", "Match_player2_list_idx") hands its rows over newest first, so
+// the cost follows the rows answered, not the player's history.
+const newest = (state, limit, extra = '') => `(SELECT "objectId", "updatedAt" FROM (
+    (SELECT "objectId", "updatedAt" FROM "Match" WHERE "player1" = $1 AND "isCurrent" = '${state}' ${extra}
+      ORDER BY "updatedAt" DESC LIMIT ${limit})
+    UNION ALL
+    (SELECT "objectId", "updatedAt" FROM "Match" WHERE "player2" = $1 AND "isCurrent" = '${state}'
+      ORDER BY "updatedAt" DESC LIMIT ${limit})) seats ORDER BY "updatedAt" DESC LIMIT ${limit})`;
+const MY_MATCHES = `WITH listed AS (${newest('true', MAX_RUNNING, 'AND "player2" IS NOT NULL')} UNION ALL ${newest('false', '$2')})
+  SELECT ${matchSelectList(MATCH_COLUMNS.filter((c) => c !== 'matchData'))} FROM listed JOIN ${MATCH_FROM} ON m."objectId" = listed."objectId"
+  ORDER BY m."updatedAt" DESC`;
+const MATCH_DATA = 'SELECT "objectId", "matchData" FROM "Match" WHERE "objectId" = ANY($1)';
+// A match's questions never change after it is made, so each process keeps the latest ones
+// it has read (about 3 kB each) and the list reads only the others.
+const MATCH_DATA_KEPT = 5000;
+
+// Running matches that have both players (at most MAX_RUNNING), then the newest finished.
 async function myMatches(ctx, me, finishedLimit) {
-  const { rows } = await ctx.db.query(
-    `(${SELECT} WHERE (m."player1" = $1 OR m."player2" = $1) AND m."isCurrent" = 'true' AND m."player2" IS NOT NULL
-        ORDER BY m."updatedAt" DESC LIMIT ${MAX_RUNNING})
-     UNION ALL
-     (${SELECT} WHERE (m."player1" = $1 OR m."player2" = $1) AND m."isCurrent" = 'false'
-        ORDER BY m."updatedAt" DESC LIMIT $2)`, [me, finishedLimit]);
-  return rows.map((r) => matchRecord(ctx, r)).sort((a, b) => (a.updatedAt < b.updatedAt ? 1 : -1));
+  const { rows } = await ctx.db.query({ name: 'my-matches', text: MY_MATCHES, values: [me, finishedLimit] });
+  const unknown = rows.map((r) => r.m_objectId).filter((id) => ctx.matchData.get(id) === undefined);
+  if (unknown.length) {
+    const { rows: found } = await ctx.db.query({ name: 'match-data', text: MATCH_DATA, values: [unknown] });
+    for (const f of found) ctx.matchData.set(f.objectId, f.matchData || {});
+  }
+  return rows.map((r) => matchRecord(ctx, { ...r, m_matchData: ctx.matchData.get(r.m_objectId) }));
 }
 
 function keyOf(row, me) {
@@ -39,10 +61,11 @@ function keyOf(row, me) {
   return null;
 }
 
-async function participantRow(ctx, id, me, db = ctx.db, lock = '') {
-  const { rows } = await db.query(
-    `SELECT "objectId", "player1", "player2", "player1Score", "player2Score", "gameStatus", "isWaiting", "isCurrent",
-            "matchCategory", "kind" FROM "Match" WHERE "objectId" = $1 ${lock}`, [id]);
+const PARTICIPANT_ROW = `SELECT "objectId", "player1", "player2", "player1Score", "player2Score", "gameStatus", "isWaiting",
+    "isCurrent", "matchCategory", "kind" FROM "Match" WHERE "objectId" = $1`;
+
+async function participantRow(ctx, id, me) {
+  const { rows } = await ctx.db.query({ name: 'participant-row', text: PARTICIPANT_ROW, values: [id] });
   const row = rows[0];
   if (!row) throw v.refuse(ctx.Parse, 'This match no longer exists.');
   if (!keyOf(row, me)) throw v.refuse(ctx.Parse, 'You are not a player of this match.');
@@ -78,49 +101,37 @@ function parseScore(Parse, text) {
   return Number(s.trim());
 }
 
-// Stores one player's score and, when both are in, decides the match, all in one
-// transaction under the match's row lock, so concurrent submissions decide it once.
-async function submitScore(ctx, me, matchId, score) {
+const SUBMIT = {
+  name: 'submit-score',
+  text: 'SELECT "outcome", "verdict", "seat", "opponent" FROM wickora_submit_score($1, $2, $3, $4)',
+};
+
+// Stores one player's score and, when both are in, decides the match: one statement under
+// the match's row lock (lib/matchSql.js), so concurrent submissions decide it once. The
+// ceiling comes from the player's own record, which Parse hands over with the session.
+async function submitScore(ctx, user, matchId, score) {
   const { Parse } = ctx;
-  return ctx.tx(async (db) => {
-    const row = await participantRow(ctx, matchId, me, db, 'FOR UPDATE');
-    const own = keyOf(row, me);
-    const other = own === 'player1' ? 'player2' : 'player1';
-    if (!row.player2) throw v.refuse(Parse, 'Nobody has joined this match yet.');
-    const already = row[`${own}Score`];
-    if (already !== null && already !== undefined) {
-      if (already === score) return { row, events: [] };
-      throw v.refuse(Parse, 'Your score for this match has already been recorded.');
-    }
-    if (row.isCurrent === 'false') throw v.refuse(Parse, 'This match is already over.');
-    const { rows: players } = await db.query(
-      'SELECT "objectId", "multiplier", "isAgent", "countryName" FROM "_User" WHERE "objectId" = ANY($1)', [[row.player1, row.player2]]);
-    const byId = Object.fromEntries(players.map((p) => [p.objectId, p]));
-    if (score > scoreCeiling(byId[me] && byId[me].multiplier)) {
-      throw v.refuse(Parse, 'This score is higher than five questions allow.');
-    }
-    row[`${own}Score`] = score;
-    const opponent = byId[row[other]];
-    if (opponent && opponent.isAgent && (row[`${other}Score`] === null || row[`${other}Score`] === undefined)) {
-      row[`${other}Score`] = agentScore(opponent.objectId);
-    }
-    const s1 = row.player1Score, s2 = row.player2Score;
-    const decided = s1 !== null && s1 !== undefined && s2 !== null && s2 !== undefined;
-    const status = decided ? (s1 > s2 ? 'player1' : s2 > s1 ? 'player2' : 'tie') : null;
-    await db.query(
-      `UPDATE "Match" SET "player1Score" = $2, "player2Score" = $3, "gameStatus" = $4,
-              "isCurrent" = CASE WHEN $4::text IS NULL THEN "isCurrent" ELSE 'false' END,
-              "isWaiting" = CASE WHEN $6 THEN false ELSE "isWaiting" END, "turn" = $5, "updatedAt" = now()
-        WHERE "objectId" = $1`,
-      // The invited player playing a challenge accepts it; a decided match waits for nobody.
-      [matchId, s1 ?? null, s2 ?? null, status, decided ? null : other, decided || own === 'player2']);
-    if (decided) await rankings.applyResult(db, { row, status, players: byId });
-    return { row, events: [decided ? 'MatchCompleted' : 'MatchScore'], other };
-  });
+  if (score > scoreCeiling(user.get('multiplier'))) throw v.refuse(Parse, 'This score is higher than five questions allow.');
+  const submit = (agentScoreNow) => ctx.tx.statement({ ...SUBMIT, values: [matchId, user.id, score, agentScoreNow] });
+  let { rows: [r] } = await submit(null);
+  // Against an agent the agent's score comes with the first one.
+  if (r.outcome === 'agent') ({ rows: [r] } = await submit(agentScore(r.opponent)));
+  const seat = { own: r.seat, opponent: r.opponent };
+  switch (r.outcome) {
+    case 'gone': throw v.refuse(Parse, 'This match no longer exists.');
+    case 'stranger': throw v.refuse(Parse, 'You are not a player of this match.');
+    case 'alone': throw v.refuse(Parse, 'Nobody has joined this match yet.');
+    case 'taken': throw v.refuse(Parse, 'Your score for this match has already been recorded.');
+    case 'over': throw v.refuse(Parse, 'This match is already over.');
+    case 'repeat': return { ...seat, events: [] };
+    case 'decided': await rankings.foldCountryTotals(ctx, matchId); return { ...seat, events: ['MatchCompleted'] };
+    default: return { ...seat, events: ['MatchScore'] };
+  }
 }
 
 function register(ctx) {
   const { Parse } = ctx;
+  ctx.matchData = new BoundedMap(MATCH_DATA_KEPT);
 
   Parse.Cloud.define('joinRandomNewGame', async (request) => {
     const me = v.signedIn(Parse, request);
@@ -236,15 +247,15 @@ function register(ctx) {
   });
 
   Parse.Cloud.define('setMyScore', async (request) => {
-    const me = v.signedIn(Parse, request);
+    v.signedIn(Parse, request);
     const p = v.params(request);
     const id = v.objectId(Parse, p.matchId, 'match');
     const score = parseScore(Parse, p.matchScore);
-    const { row, events, other } = await submitScore(ctx, me, id, score);
+    const { own, opponent: to, events } = await submitScore(ctx, request.user, id, score);
     const match = await loadMatch(ctx, id);
-    const mine = row.player1 === me ? match.player1 : match.player2;
+    const mine = match[own];
+    const other = own === 'player1' ? 'player2' : 'player1';
     for (const e of events) {
-      const to = row[other];
       if (e === 'MatchScore') {
         await notify(ctx, to, e, `${label(mine)} has played the quiz`, match);
       } else {
@@ -279,4 +290,4 @@ function register(ctx) {
   });
 }
 
-module.exports = { register, loadMatch, myMatches, scoreCeiling, parseScore, SEARCH_SECONDS, WAIT_MARGIN_SECONDS };
+module.exports = { MY_MATCHES, register, loadMatch, myMatches, scoreCeiling, parseScore, SEARCH_SECONDS, WAIT_MARGIN_SECONDS };

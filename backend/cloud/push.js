@@ -9,18 +9,19 @@ function label(user) {
   return (user && (user.name || user.username)) || 'Your opponent';
 }
 
+const PUSH_TARGET = `SELECT "userDevice", "deviceToken", "isAgent",
+    EXISTS (SELECT 1 FROM "_Installation" WHERE "pushId" = $1) AS "hasInstallation" FROM "_User" WHERE "objectId" = $1`;
+
 async function notify(ctx, userId, condition, alert, match) {
   try {
-    const { rows } = await ctx.db.query(
-      'SELECT "userDevice", "deviceToken", "isAgent" FROM "_User" WHERE "objectId" = $1', [userId]);
+    const { rows } = await ctx.db.query({ name: 'push-target', text: PUSH_TARGET, values: [userId] });
     const u = rows[0];
     if (!u || u.isAgent) return;
     const custom = { condition, matchId: (match && match.objectId) || '', categoryName: (match && match.matchCategory) || '', code: CODES[condition] };
     if (u.userDevice === 'android' && u.deviceToken) {
       await ctx.relay.deliver(u.deviceToken, { alert, badge: 1, sound: 'default', custom });
     }
-    const inst = await ctx.db.query('SELECT 1 FROM "_Installation" WHERE "pushId" = $1 LIMIT 1', [userId]);
-    if (inst.rows.length) {
+    if (u.hasInstallation) {
       const where = new ctx.Parse.Query(ctx.Parse.Installation);
       where.equalTo('pushId', userId);
       await ctx.Parse.Push.send({ where, data: { alert, badge: 1, sound: 'default', custom } }, { useMasterKey: true });

@@ -1,26 +1,18 @@
 'use strict';
-// Totals behind the rankings: each player's score, record and country, added once per
-// decided match inside the deciding transaction. Agents are left out of every ranking.
-const crypto = require('crypto');
+// Totals behind the rankings. A decided match adds to each player's score and record and to
+// the player board's tally inside its deciding statement (wickora_submit_score,
+// lib/matchSql.js), and queues its amounts for the countries; the queue is folded into
+// CountryRank right after, by one fold at a time, so the many matches of a country never wait
+// on that country's row. Agents are left out of every ranking.
 const v = require('./validate');
 
-const ALNUM = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789';
-function newObjectId() {
-  let s = '';
-  const bytes = crypto.randomBytes(20);
-  for (let i = 0; s.length < 10; i++) if (bytes[i] < 248) s += ALNUM[bytes[i] % 62];
-  return s.padEnd(10, 'x');
-}
-
-function outcome(status, key) {
-  if (status === 'tie') return { wins: 0, draws: 1, losses: 0 };
-  return status === key ? { wins: 1, draws: 0, losses: 0 } : { wins: 0, draws: 0, losses: 1 };
-}
+const FOLD_ATTEMPTS = 50;
+const SWEEP_MS = 1000;
 
 // The player board's tally: how many ranked players have a total in each whole point (level 0)
 // and in each band of BAND points (level 1), for totals of 1 and more. A player's rank is then
 // a sum over at most a few hundred tally rows and a count of the players within one point above,
-// whatever the number of players. Kept in the deciding transaction, rebuilt at start-up.
+// whatever the number of players. Kept by the deciding statement, rebuilt at start-up.
 const BAND = 100;
 
 function tallyKeys(total) {
@@ -68,42 +60,35 @@ async function rebuildTally(pool) {
   }
 }
 
-const byText = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
+const pause = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
 
-// Every deciding transaction takes its rows in one order: the match (already locked by the
-// caller), then the players by id, then the countries by name, then the tally by (level,
-// bucket). Two matches with crossed players or countries then never wait on each other in a circle.
-async function applyResult(db, { row, status, players }) {
-  const people = ['player1', 'player2']
-    .map((key) => ({ key, user: players[row[key]], score: row[`${key}Score`] }))
-    .filter((p) => p.user && !p.user.isAgent)
-    .sort((a, b) => byText(a.user.objectId, b.user.objectId));
-  const countries = new Map();
-  const moves = [];
-  for (const { key, user, score } of people) {
-    const o = outcome(status, key);
-    const { rows: [before] } = await db.query('SELECT "cumulativeScore" FROM "_User" WHERE "objectId" = $1 FOR UPDATE', [user.objectId]);
-    const { rows: [after] } = await db.query(
-      `UPDATE "_User" SET "cumulativeScore" = COALESCE("cumulativeScore", 0) + $2,
-              "gameStatus" = jsonb_build_object(
-                'wins', COALESCE(("gameStatus"->>'wins')::int, 0) + $3,
-                'draws', COALESCE(("gameStatus"->>'draws')::int, 0) + $4,
-                'losses', COALESCE(("gameStatus"->>'losses')::int, 0) + $5),
-              "updatedAt" = now()
-        WHERE "objectId" = $1 RETURNING "cumulativeScore"`, [user.objectId, score, o.wins, o.draws, o.losses]);
-    if (before && after) moves.push([before.cumulativeScore, -1], [after.cumulativeScore, 1]);
-    const country = typeof user.countryName === 'string' ? user.countryName.trim() : '';
-    if (country && country !== 'None') countries.set(country, (countries.get(country) || 0) + score);
+async function fold(ctx, matchId) {
+  const { rows } = await ctx.db.query({ name: 'fold-country-totals', text: 'SELECT wickora_fold_country_totals($1) AS n', values: [matchId] });
+  return rows[0].n;
+}
+
+// Returns once the match's amounts are in the country totals (its own fold or another's), so
+// a player who looks right after the answer sees them.
+async function foldCountryTotals(ctx, matchId) {
+  try {
+    for (let i = 0; i < FOLD_ATTEMPTS; i++) {
+      if (await fold(ctx, matchId) >= 0) return;
+      await pause(1 + Math.random() * 3); // another fold runs; it takes about a millisecond
+    }
+    ctx.log.warn(`country totals: match ${matchId} still queued after ${FOLD_ATTEMPTS} tries; the sweep adds it`);
+  } catch (e) {
+    // The amounts stay queued; the next fold or the sweep adds them.
+    ctx.log.warn(`country totals: fold failed (${e.message}); the sweep adds them later`);
   }
-  for (const [country, score] of [...countries].sort(([a], [b]) => byText(a, b))) {
-    await db.query(
-      `INSERT INTO "CountryRank" ("objectId", "countryName", "cumulativeScore", "createdAt", "updatedAt", "_rperm", "_wperm")
-       VALUES ($1, $2, $3, now(), now(), '{*}', '{}')
-       ON CONFLICT ("countryName") DO UPDATE
-         SET "cumulativeScore" = COALESCE("CountryRank"."cumulativeScore", 0) + EXCLUDED."cumulativeScore", "updatedAt" = now()`,
-      [newObjectId(), country, score]);
-  }
-  await moveTally(db, moves);
+}
+
+// Picks up what a process that stopped between a decision and its fold left queued.
+function sweepCountryTotals(ctx) {
+  const timer = setInterval(() => {
+    fold(ctx, null).catch((e) => ctx.log.warn(`country totals: sweep failed (${e.message})`));
+  }, SWEEP_MS);
+  timer.unref();
+  return () => clearInterval(timer);
 }
 
 // 1 + the number ranked above (equal totals share a rank): the bands above, the whole points
@@ -151,4 +136,4 @@ function register(ctx) {
   });
 }
 
-module.exports = { register, applyResult, rebuildTally, outcome, newObjectId };
+module.exports = { register, rebuildTally, foldCountryTotals, sweepCountryTotals, BAND };

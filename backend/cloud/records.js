@@ -45,17 +45,21 @@ function publicUser(u) {
 }
 
 // SQL select list: the match columns as m_<name>, both players' public columns as p1_/p2_<name>.
-function matchSelectList() {
-  const cols = MATCH_COLUMNS.map((c) => `m."${c}" AS "m_${c}"`);
+function matchSelectList(matchColumns = MATCH_COLUMNS) {
+  const cols = matchColumns.map((c) => `m."${c}" AS "m_${c}"`);
   for (const p of ['p1', 'p2']) for (const c of PUBLIC_USER_COLUMNS) cols.push(`${p}."${c}" AS "${p}_${c}"`);
   return cols.join(', ');
 }
 
 const MATCH_FROM = `"Match" m LEFT JOIN "_User" p1 ON p1."objectId" = m."player1" LEFT JOIN "_User" p2 ON p2."objectId" = m."player2"`;
 
+const MATCH_KEYS = MATCH_COLUMNS.map((c) => [c, `m_${c}`]);
+const PLAYER_KEYS = { p1_: PUBLIC_USER_COLUMNS.map((c) => [c, `p1_${c}`]), p2_: PUBLIC_USER_COLUMNS.map((c) => [c, `p2_${c}`]) };
+
+// The columns of one prefix of a row of matchSelectList(), without the prefix.
 function pick(row, prefix) {
   const o = {};
-  for (const [k, v] of Object.entries(row)) if (k.startsWith(prefix)) o[k.slice(prefix.length)] = v;
+  for (const [name, key] of prefix === 'm_' ? MATCH_KEYS : PLAYER_KEYS[prefix]) o[name] = row[key];
   return o;
 }
 

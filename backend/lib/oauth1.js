@@ -50,14 +50,15 @@ function authorize({ method, url, consumerKey, consumerSecret, token, tokenSecre
 
 const MAX_SKEW_SECONDS = 300;
 
-// Checks an incoming express request. secrets(oauthParams) -> { consumerSecret, tokenSecret } or null.
+// Checks an incoming express request. secrets(oauthParams) -> { consumerSecret, tokenSecret } or
+// null (may be async). nonces.firstUse(key, seconds) -> true the first time a nonce is seen.
 // Answers { ok: true, oauth } or { ok: false, reason }.
 class Verifier {
-  constructor() {
-    this.seenNonces = new Map(); // nonce -> expiry (ms)
+  constructor(nonces) {
+    this.nonces = nonces;
   }
 
-  verify(req, publicOrigin, secrets) {
+  async verify(req, publicOrigin, secrets) {
     const header = parseAuthHeader(req.get('authorization'));
     const query = Object.entries(req.query || {}).flatMap(([k, v]) => (Array.isArray(v) ? v.map((x) => [k, x]) : [[k, v]]));
     const isForm = (req.get('content-type') || '').startsWith('application/x-www-form-urlencoded');
@@ -73,17 +74,14 @@ class Verifier {
     const ts = Number(oauth.oauth_timestamp);
     if (!Number.isInteger(ts) || Math.abs(ts - Date.now() / 1000) > MAX_SKEW_SECONDS) return { ok: false, reason: 'timestamp out of range' };
     if (!oauth.oauth_nonce) return { ok: false, reason: 'missing nonce' };
-    const keys = secrets(oauth);
+    const keys = await secrets(oauth);
     if (!keys) return { ok: false, reason: 'unknown consumer key or token' };
     const path = req.originalUrl.split('?')[0];
     const expected = sign(req.method, `${publicOrigin}${path}`, all, keys.consumerSecret, keys.tokenSecret || '');
     const a = Buffer.from(expected), b = Buffer.from(oauth.oauth_signature);
     if (a.length !== b.length || !crypto.timingSafeEqual(a, b)) return { ok: false, reason: 'bad signature' };
-    const now = Date.now();
     const nonceKey = `${oauth.oauth_consumer_key}:${oauth.oauth_nonce}:${ts}`;
-    if ((this.seenNonces.get(nonceKey) || 0) > now) return { ok: false, reason: 'nonce already used' };
-    this.seenNonces.set(nonceKey, now + 2 * MAX_SKEW_SECONDS * 1000);
-    if (this.seenNonces.size > 10000) for (const [k, exp] of this.seenNonces) if (exp <= now) this.seenNonces.delete(k);
+    if (!await this.nonces.firstUse(nonceKey, 2 * MAX_SKEW_SECONDS)) return { ok: false, reason: 'nonce already used' };
     return { ok: true, oauth };
   }
 }

@@ -59,8 +59,11 @@ const definitions = [
 // Indexes and constraints the rules rely on, beyond what Parse makes.
 const SQL = [
   'CREATE UNIQUE INDEX IF NOT EXISTS "CountryRank_countryName_key" ON "CountryRank" ("countryName")',
-  'CREATE INDEX IF NOT EXISTS "Match_player1_idx" ON "Match" ("player1", "updatedAt")',
-  'CREATE INDEX IF NOT EXISTS "Match_player2_idx" ON "Match" ("player2", "updatedAt")',
+  // A player's match list per seat, newest first within running and finished matches.
+  'DROP INDEX IF EXISTS "Match_player1_idx"',
+  'DROP INDEX IF EXISTS "Match_player2_idx"',
+  'CREATE INDEX IF NOT EXISTS "Match_player1_list_idx" ON "Match" ("player1", "isCurrent", "updatedAt" DESC) INCLUDE ("player2")',
+  'CREATE INDEX IF NOT EXISTS "Match_player2_list_idx" ON "Match" ("player2", "isCurrent", "updatedAt" DESC)',
   `CREATE INDEX IF NOT EXISTS "Match_waiting_idx" ON "Match" ("matchCategory", "createdAt") WHERE "isWaiting" AND "player2" IS NULL`,
   `CREATE UNIQUE INDEX IF NOT EXISTS "Match_pending_challenge_key" ON "Match" ("player1", "player2")
      WHERE "kind" = 'challenge' AND "isWaiting" AND "isCurrent" = 'true'`,

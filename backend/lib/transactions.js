@@ -23,10 +23,10 @@ function transactions(db, log) {
     }
   }
 
-  return async function tx(fn) {
+  async function withRetries(run) {
     for (let attempt = 1; ; attempt++) {
       try {
-        return await once(fn);
+        return await run();
       } catch (e) {
         if (!RETRIED_STATES.has(e.code) || attempt >= MAX_ATTEMPTS) throw e;
         log.warn(`transaction aborted (${e.code} ${e.message}), attempt ${attempt} of ${MAX_ATTEMPTS}`);
@@ -34,7 +34,12 @@ function transactions(db, log) {
         await pause(5 + Math.random() * 20 * attempt);
       }
     }
-  };
+  }
+
+  const tx = (fn) => withRetries(() => once(fn));
+  // One statement is a transaction of its own: no BEGIN and COMMIT round trips.
+  tx.statement = (query) => withRetries(() => db.query(query));
+  return tx;
 }
 
 module.exports = { transactions, RETRIED_STATES, MAX_ATTEMPTS };

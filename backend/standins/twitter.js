@@ -13,10 +13,10 @@ const SCREEN_NAME_RE = /^[A-Za-z0-9_]{1,15}$/;
 const escapeHtml = (s) => String(s).replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
 const form = (obj) => new URLSearchParams(obj).toString();
 
-function twitterStandIn(settings) {
-  const verifier = new Verifier();
+// state: an OAuthState, shared by every server process through the database.
+function twitterStandIn(settings, state) {
+  const verifier = new Verifier(state);
   const accessSigner = new TokenSigner(settings.twitterConsumerSecret, 'twitter-access-token');
-  const requestTokens = new Map(); // token -> { secret, callback, expires, verifier?, screenName? }
   const r = express.Router();
   r.use(express.urlencoded({ extended: false, limit: '16kb' }));
 
@@ -33,28 +33,22 @@ function twitterStandIn(settings) {
     profile_image_url_https: `${settings.origin}/twitter/profile_images/${numericId(`twitter:${screenName}`, 12)}.png`,
   });
 
-  const pruneRequestTokens = () => {
-    const now = Date.now();
-    for (const [k, v] of requestTokens) if (v.expires < now) requestTokens.delete(k);
-  };
-
-  r.post('/oauth/request_token', (req, res) => {
-    const v = verifier.verify(req, origin(req), (o) =>
+  r.post('/oauth/request_token', async (req, res) => {
+    const v = await verifier.verify(req, origin(req), (o) =>
       (o.oauth_consumer_key === settings.twitterConsumerKey && !o.oauth_token ? { consumerSecret: settings.twitterConsumerSecret } : null));
     if (!v.ok) return refuse(res, v.reason);
     const callback = v.oauth.oauth_callback;
     if (!callback || (callback !== 'oob' && !/^https?:\/\//.test(callback))) return refuse(res, 'oauth_callback missing or not an address');
-    pruneRequestTokens();
     const token = crypto.randomBytes(16).toString('hex');
     const secret = crypto.randomBytes(24).toString('base64url');
-    requestTokens.set(token, { secret, callback, expires: Date.now() + REQUEST_TOKEN_SECONDS * 1000 });
+    await state.addRequestToken(token, { secret, callback, seconds: REQUEST_TOKEN_SECONDS });
     res.type('application/x-www-form-urlencoded').send(form({ oauth_token: token, oauth_token_secret: secret, oauth_callback_confirmed: 'true' }));
   });
 
-  r.get('/oauth/authorize', (req, res) => {
+  r.get('/oauth/authorize', async (req, res) => {
     const token = String(req.query.oauth_token || '');
-    const pending = requestTokens.get(token);
-    if (!pending || pending.expires < Date.now()) {
+    const pending = await state.requestToken(token);
+    if (!pending) {
       return res.status(400).type('html').send('<!doctype html><title>Twitter</title><p>This authorisation request is invalid or has expired.</p>');
     }
     const t = escapeHtml(token);
@@ -71,10 +65,10 @@ function twitterStandIn(settings) {
 </form></body></html>`);
   });
 
-  r.get('/oauth/authorize/decide', (req, res) => {
+  r.get('/oauth/authorize/decide', async (req, res) => {
     const token = String(req.query.oauth_token || '');
-    const pending = requestTokens.get(token);
-    if (!pending || pending.expires < Date.now()) return res.status(400).type('html').send('<p>This authorisation request is invalid or has expired.</p>');
+    const pending = await state.requestToken(token);
+    if (!pending) return res.status(400).type('html').send('<p>This authorisation request is invalid or has expired.</p>');
     const back = (params) => {
       if (pending.callback === 'oob') return res.type('html').send(`<p>${escapeHtml(JSON.stringify(params))}</p>`);
       const u = new URL(pending.callback);
@@ -82,28 +76,27 @@ function twitterStandIn(settings) {
       res.redirect(302, u.toString());
     };
     if (req.query.action !== 'allow') {
-      requestTokens.delete(token);
+      await state.dropRequestToken(token);
       return back({ denied: token });
     }
     const screenName = String(req.query.screen_name || 'cricketfan');
     if (!SCREEN_NAME_RE.test(screenName)) return res.status(400).type('html').send('<p>A screen name has 1 to 15 letters, digits or underscores.</p>');
-    pending.verifier = crypto.randomBytes(16).toString('hex');
-    pending.screenName = screenName;
-    back({ oauth_token: token, oauth_verifier: pending.verifier });
+    const verifierCode = crypto.randomBytes(16).toString('hex');
+    await state.authorise(token, verifierCode, screenName);
+    back({ oauth_token: token, oauth_verifier: verifierCode });
   });
 
-  r.post('/oauth/access_token', (req, res) => {
+  r.post('/oauth/access_token', async (req, res) => {
     let pending = null;
-    const v = verifier.verify(req, origin(req), (o) => {
-      pending = requestTokens.get(o.oauth_token);
+    const v = await verifier.verify(req, origin(req), async (o) => {
+      pending = await state.requestToken(o.oauth_token);
       if (o.oauth_consumer_key !== settings.twitterConsumerKey || !pending) return null;
       return { consumerSecret: settings.twitterConsumerSecret, tokenSecret: pending.secret };
     });
     if (!v.ok) return refuse(res, v.reason);
-    if (!pending.verifier || v.oauth.oauth_verifier !== pending.verifier || pending.expires < Date.now()) {
+    if (!pending.verifier || v.oauth.oauth_verifier !== pending.verifier || !await state.dropRequestToken(v.oauth.oauth_token)) {
       return refuse(res, 'the request token is not authorised');
     }
-    requestTokens.delete(v.oauth.oauth_token);
     const user = userOf(pending.screenName);
     const accessToken = `${user.id_str}-${accessSigner.issue({ id: user.id_str, sn: user.screen_name })}`;
     res.type('application/x-www-form-urlencoded').send(form({
@@ -111,9 +104,9 @@ function twitterStandIn(settings) {
     }));
   });
 
-  const signedUser = (req, res) => {
+  const signedUser = async (req, res) => {
     let who = null;
-    const v = verifier.verify(req, origin(req), (o) => {
+    const v = await verifier.verify(req, origin(req), (o) => {
       who = openAccess(o.oauth_token);
       if (o.oauth_consumer_key !== settings.twitterConsumerKey || !who) return null;
       return { consumerSecret: settings.twitterConsumerSecret, tokenSecret: accessSecretOf(o.oauth_token) };
@@ -122,13 +115,13 @@ function twitterStandIn(settings) {
     return userOf(who.sn);
   };
 
-  r.get('/1.1/account/verify_credentials.json', (req, res) => {
-    const me = signedUser(req, res);
+  r.get('/1.1/account/verify_credentials.json', async (req, res) => {
+    const me = await signedUser(req, res);
     if (me) res.json(me);
   });
 
-  r.get('/1.1/statuses/user_timeline.json', (req, res) => {
-    const me = signedUser(req, res);
+  r.get('/1.1/statuses/user_timeline.json', async (req, res) => {
+    const me = await signedUser(req, res);
     if (!me) return;
     const screenName = String(req.query.screen_name || me.screen_name);
     if (!SCREEN_NAME_RE.test(screenName)) return res.status(404).json({ errors: [{ code: 34, message: 'Sorry, that page does not exist.' }] });

@@ -183,6 +183,32 @@ test('60 crossed pairs from many countries submitting at the same moment are eac
   for (const c of countries) assert.equal(after[c] - (start[c] || 0), expected[c], c);
 });
 
+test('amounts a stopped server left queued for the countries reach their totals, each once', async () => {
+  const db = database();
+  try {
+    const country = `Queueland ${Date.now().toString(36)}`;
+    const total = async () => {
+      const r = await rest('GET', 'classes/CountryRank', { query: { where: { countryName: country } } });
+      return r.body.results.length ? r.body.results[0].cumulativeScore : 0;
+    };
+    const settled = async (want) => {
+      for (let i = 0; i < 60 && await total() !== want; i++) await new Promise((resolve) => { setTimeout(resolve, 100); });
+      return total();
+    };
+    const queue = (matchId, score) => db.query(
+      'INSERT INTO "CountryScoreDelta" ("matchId", "countryName", "score") VALUES ($1, $2, $3)', [matchId, country, score]);
+    await queue('leftover1', 7);
+    await queue('leftover2', 5.5);
+    assert.equal(await settled(12.5), 12.5, 'a new country row with both amounts');
+    await queue('leftover3', 3);
+    assert.equal(await settled(15.5), 15.5, 'added to the existing row');
+    const { rows } = await db.query('SELECT count(*)::int AS n FROM "CountryScoreDelta" WHERE "countryName" = $1', [country]);
+    assert.equal(rows[0].n, 0, 'nothing stays queued');
+  } finally {
+    await db.end();
+  }
+});
+
 test('a search never joins a wait older than the search limit and its margin; the server closes it', async () => {
   const db = database();
   try {

@@ -19,7 +19,11 @@ test('a long poll open at a restart is answered (with nothing new), not cut', as
   const r = await poll;
   assert.equal(r.status, 200);
   assert.deepEqual(await r.json(), []);
-  assert.equal(r.headers.get('connection'), 'close', 'the device opens its next poll to the new server');
+  // Behind nginx the proxy keeps the device's connection and sends its next poll to a process
+  // that runs; alone, the server closes it so the device reconnects to the new one.
+  if (Number(process.env.WICKORA_SERVERS || 1) === 1) {
+    assert.equal(r.headers.get('connection'), 'close', 'the device opens its next poll to the new server');
+  }
   await restarted;
   assert.equal(await run('ping', undefined, p.token), true);
 });
