@@ -132,6 +132,7 @@ struct ProfileForm : ProfileHarness {
             if (r->request.method == "PUT") out.push_back(r);
         return out;
     }
+    void chooseAvatar(int n) { wickora::test::chooseAvatar(*this, *screen().form()->displayPicture, n); }
     void back() {
         ASSERT_TRUE(run("tap-at 29.6 18.5"));
         advance(300);
@@ -172,13 +173,7 @@ TEST(ProfileEdit, LeavingWithChangesAsksFirst) {
     }
     // A new picture, then "No": nothing is sent and the picture files go.
     ProfileForm h;
-    h.app->engine.scenes().gotoScene("Signup", tessel::SceneOptions{.params = {{"from", "Profile"}}});
-    h.advance(300);
-    auto& form = *h.screen().form();
-    form.displayPicture->choose("chooseAvatar");
-    h.advance(300);
-    dynamic_cast<AvatarList*>(h.app->engine.scenes().overlay())->choose(4);
-    h.advance(300);
+    h.chooseAvatar(4);
     h.back();
     EXPECT_EQ(h.alertText(), Signup::kLeaveQuestion);
     EXPECT_FALSE(h.fieldVisible("name"));
@@ -193,11 +188,7 @@ TEST(ProfileEdit, LeavingWithChangesAsksFirst) {
 
 TEST(ProfileEdit, NewPictureAloneIsUploadedThenTheFieldsAreSent) {
     ProfileForm h;
-    auto& form = *h.screen().form();
-    form.displayPicture->choose("chooseAvatar");
-    h.advance(300);
-    dynamic_cast<AvatarList*>(h.app->engine.scenes().overlay())->choose(9);
-    h.advance(300);
+    h.chooseAvatar(9);
     h.back();
     h.pressAlert("Yes");
     const auto uploads = h.requestsTo("/1/files/");
@@ -223,10 +214,7 @@ TEST(ProfileEdit, NewPictureAloneIsUploadedThenTheFieldsAreSent) {
 
 TEST(ProfileEdit, FailedPictureUploadLeavesTheProfileAsItWas) {
     ProfileForm h;
-    h.screen().form()->displayPicture->choose("chooseAvatar");
-    h.advance(300);
-    dynamic_cast<AvatarList*>(h.app->engine.scenes().overlay())->choose(9);
-    h.advance(300);
+    h.chooseAvatar(9);
     ASSERT_TRUE(h.run("tap id=Submit"));
     h.advance(400);
     ASSERT_TRUE(h.transport().respondTo("/1/files/", tessel::FakeReply::offline()));

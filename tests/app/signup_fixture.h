@@ -23,6 +23,16 @@ inline std::string fileBytes(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Opens the avatar list from the form's panel and picks avatar n.
+inline void chooseAvatar(SignInHarness& h, DisplayPicture& picture, int n) {
+    picture.choose("chooseAvatar");
+    h.advance(300);
+    auto* list = dynamic_cast<AvatarList*>(h.app->engine.scenes().overlay());
+    ASSERT_NE(list, nullptr);
+    list->choose(n);
+    h.advance(300);
+}
+
 struct SignupHarness : SignInHarness {
     explicit SignupHarness(std::string from = "Signup", std::string model = "iPhone") : SignInHarness(std::move(model)) {
         app->notification.objectId = "inst-1";
@@ -68,15 +78,7 @@ struct SignupHarness : SignInHarness {
         ASSERT_TRUE(transport().respondTo("/1/files/", std::move(reply)));
         advance(300);
     }
-    // Opens the avatar list from the form's panel and picks avatar n.
-    void chooseAvatar(int n) {
-        picture().choose("chooseAvatar");
-        advance(300);
-        auto* list = dynamic_cast<AvatarList*>(app->engine.scenes().overlay());
-        ASSERT_NE(list, nullptr);
-        list->choose(n);
-        advance(300);
-    }
+    void chooseAvatar(int n) { wickora::test::chooseAvatar(*this, picture(), n); }
     Json bodyOf(const tessel::RecordedRequest& r) { return Json::parse(r.request.body); }
 };
 
