@@ -2,12 +2,19 @@
 // headless harness with canned backend replies. Per screen two numbers: the steady frame (only
 // the clock moves, so only sprites animate) and a frame after one text changed (the timer or a
 // countdown where the screen has one; on the menu with 20 games, the list scrolled a pixel
-// further, its rows made as they come into view). The runtime is not stepped while timing, so a screen
-// stays where it was brought even over many thousand frames.
+// further, its rows made as they come into view). For those two the runtime is not stepped, so a
+// screen stays where it was brought even over many thousand frames. A third number, "playing",
+// steps the runtime a frame (16.7 ms of app time) before each frame of the animated screens (the
+// search doors closing and its countdown, 3-2-1-GO, the question timer) from a freshly built
+// screen, 240 frames a run, and reports the median and the worst frame; stepping is not timed.
+// Frames are drawn over the kept last frame, as the renderer does; WICKORA_BENCH_FULL=1 draws
+// every frame whole, the reference.
 // Run: build/bench/screens_bench --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -239,8 +246,8 @@ BuiltScreen categoryChoice() {
     return finish(std::move(a), "MenuScene");
 }
 
-// Signed in on the menu, a search in IPL waiting for an opponent, 2.3 s into its countdown.
-std::unique_ptr<ScreenApp> searching(std::string& why) {
+// Signed in on the menu, a search in IPL waiting for an opponent, `waitedMs` into its countdown.
+std::unique_ptr<ScreenApp> searching(std::string& why, double waitedMs = 2300) {
     auto a = std::make_unique<ScreenApp>();
     a->signIn();
     a->enter("MenuScene");
@@ -260,13 +267,22 @@ std::unique_ptr<ScreenApp> searching(std::string& why) {
         why = "the search sent no joinRandomNewGame";
         return nullptr;
     }
-    a->advance(2300);
+    a->advance(waitedMs);
     return a;
 }
 
 BuiltScreen searchOverlay() {
     std::string why;
     auto a = searching(why);
+    if (!a) return failed(why);
+    auto overlay = a->overlay();
+    return finish(std::move(a), "MenuScene", overlay ? overlay->countdownText() : nullptr);
+}
+
+// The search just sent: the doors start to close over the menu.
+BuiltScreen searchStart() {
+    std::string why;
+    auto a = searching(why, 0);
     if (!a) return failed(why);
     auto overlay = a->overlay();
     return finish(std::move(a), "MenuScene", overlay ? overlay->countdownText() : nullptr);
@@ -339,6 +355,7 @@ std::vector<ScreenCase> screenCases() {
         {"menu_signed_in", menuSignedIn},
         {"menu_20_rows", menuWithRows},
         {"category_choice", categoryChoice},
+        {"search_start", searchStart},
         {"search_overlay", searchOverlay},
         {"countdown", countdown},
         {"question_match", questionMatch},
@@ -382,6 +399,7 @@ void renderFrames(benchmark::State& state, const std::string& name, BuiltScreen&
     auto& engine = s.app->harness.engine();
     auto& clock = s.app->harness.clock();
     tessel::Renderer renderer(engine.directories());
+    if (const char* full = std::getenv("WICKORA_BENCH_FULL"); full && *full == '1') renderer.setFullRepaint(true);
     tessel::PixelBuffer frame;
     renderer.renderStage(engine.stage(), frame);  // warm the picture and text caches
     renderer.renderStage(engine.stage(), frame);
@@ -411,6 +429,40 @@ void renderFrames(benchmark::State& state, const std::string& name, BuiltScreen&
     }
     if (s.changing) s.changing->setText(original);
     if (s.moving) s.moving->setX(originalX);
+}
+
+// Frames of a screen while its runtime really plays, one app frame stepped before each.
+void playFrames(benchmark::State& state, const ScreenCase& c) {
+    BuiltScreen s;
+    try {
+        s = c.build();
+    } catch (const std::exception& e) {
+        s = failed(std::string("building threw: ") + e.what());
+    }
+    if (!s.problem.empty()) {
+        state.SkipWithError(("screen not built: " + s.problem).c_str());
+        return;
+    }
+    auto& engine = s.app->harness.engine();
+    tessel::Renderer renderer(engine.directories());
+    if (const char* full = std::getenv("WICKORA_BENCH_FULL"); full && *full == '1') renderer.setFullRepaint(true);
+    tessel::PixelBuffer frame;
+    renderer.renderStage(engine.stage(), frame);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        s.app->advance(tessel::Runtime::kFrameMs);
+        const auto t0 = std::chrono::steady_clock::now();
+        renderer.renderStage(engine.stage(), frame);
+        benchmark::DoNotOptimize(frame.data.data());
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(took);
+        ms.push_back(took * 1000);
+    }
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["worst_ms"] = ms.back();
+    state.counters["over_1ms"] = static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double v) { return v > 1; }));
 }
 
 // Console output as usual, plus the medians (or single runs) kept for a table at the end.
@@ -458,7 +510,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    constexpr double kGoalMs = 2.0;
+    constexpr double kGoalMs = 1.0;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     const std::vector<ScreenCase> cases = screenCases();
@@ -470,6 +522,14 @@ int main(int argc, char** argv) {
                 renderFrames(state, c.name, screens.get(c), change);
             })->Unit(benchmark::kMillisecond);
         }
+    }
+    for (const auto& c : cases) {
+        const std::string n = c.name;
+        if (n != "search_start" && n != "countdown" && n != "question_match") continue;
+        benchmark::RegisterBenchmark(("playing/" + n).c_str(), [&c](benchmark::State& state) { playFrames(state, c); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(240);
     }
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

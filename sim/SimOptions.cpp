@@ -14,7 +14,7 @@ std::string usageText() {
     return "usage: wickora-sim [--headless] [--script FILE] [--app NAME] [--settings FILE] [--data-dir DIR]\n"
            "                   [--out DIR] [--model NAME] [--pixels WxH] [--environment simulator|device]\n"
            "                   [--clock virtual|real] [--push-token TOKEN] [--no-share] [--quiet] [--debug]\n"
-           "                   [--camera-picture FILE]\n";
+           "                   [--camera-picture FILE] [--first-frame]\n";
 }
 
 std::optional<SimOptions> parseOptions(int argc, char** argv, std::string& error) {
@@ -38,6 +38,8 @@ std::optional<SimOptions> parseOptions(int argc, char** argv, std::string& error
             o.share = false;
         } else if (a == "--debug") {
             o.debug = true;
+        } else if (a == "--first-frame") {
+            o.exitAtFirstFrame = true;
         } else if (a == "--script" || a == "--settings" || a == "--data-dir" || a == "--out" || a == "--app" ||
                    a == "--model" || a == "--pixels" || a == "--environment" || a == "--clock" ||
                    a == "--push-token" || a == "--camera-picture") {

@@ -24,6 +24,7 @@ struct SimOptions {
     bool debug = false;               // the app's debug printing (secrets stay hidden)
     std::string pushToken;            // window mode: this instance's device token (else the settings')
     std::filesystem::path cameraPicture;  // what the camera takes; empty: the device has no camera
+    bool exitAtFirstFrame = false;    // window mode: print "first-frame MS" and leave once it shows
 };
 
 // Parses argv; on a bad command line returns nullopt and puts the reason in `error`.

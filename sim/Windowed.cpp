@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "platform/gtk/GtkPlatform.h"
 #include "automation/Driver.h"
 #include "SimSession.h"
@@ -42,12 +44,22 @@ int runWindowed(const SimOptions& options, const SimApp& app, const nlohmann::js
     platformOptions.probeUrl = setting(settings, "backendEndpoint");
     platformOptions.echoLog = !options.quiet;
     platformOptions.launchUrls = !scripted;  // a script never starts the desktop's browser
+    gtk::GtkPlatform* shown = nullptr;
+    if (options.exitAtFirstFrame) {
+        // For timing the launch: leaves at once, as the bare window it is measured against does.
+        platformOptions.firstFrameDrawn = [&shown] {
+            std::printf("first-frame %.1f\n", shown ? shown->firstFrameMs() : 0.0);
+            std::fflush(stdout);
+            ::_exit(0);
+        };
+    }
     platformOptions.share = options.share;
 
     return runSession(dataDir, [&](const std::filesystem::path& folder) {
         Engine engine(*clock, engineConfig(options, app, resourceDir, folder),
                       gtk::GtkPlatform::factory(platformOptions));
         auto& platform = *gtk::GtkPlatform::of(engine);
+        shown = &platform;
 
         Driver driver(engine, platform, [&platform](double ms) { platform.pump(ms); });
         driver.setOutputDir(options.outputDir);

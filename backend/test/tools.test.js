@@ -48,6 +48,8 @@ test.after(() => {
   fs.rmSync(tmp, { recursive: true, force: true });
 });
 
+// The seeded question is whichever sorts first, so its texts may hold commas and quotes.
+const csvField = (v) => (/[",\n]/.test(v) ? `"${v.replaceAll('"', '""')}"` : v);
 const HEADER = 'category,question,option1,option2,option3,option4,answer,answerDetails,time,image';
 
 test('question import: adds and corrects questions with pictures, and a second import changes nothing', async () => {
@@ -59,7 +61,7 @@ test('question import: adds and corrects questions with pictures, and a second i
   const csv = [HEADER,
     'IPL,"Who keeps wicket, and bats ""at five""?",Dhoni,Pant,Saha,Karthik,Pant,"Two lines\nof detail",25,pics/stump cam.png',
     'Questions,Answer-only question?,Only,,,,Only,,,',
-    `IPL,${JSON.stringify(seeded.question).replace(/\\"/g, '""')},${seeded.answer},${seeded.pOptions.join(',')},${seeded.answer},Corrected.,,`,
+    ['IPL', seeded.question, seeded.answer, ...seeded.pOptions, seeded.answer, 'Corrected.', '', ''].map(csvField).join(','),
   ].join('\n');
   fs.writeFileSync(path.join(dir, 'q.csv'), csv);
   assert.match(ok(A, 'questions', 'import', path.join(dir, 'q.csv')), /2 added, 1 updated, 0 unchanged/);

@@ -88,6 +88,7 @@ void PictureCache::reload(Entry& e, const std::string& path1x, const std::string
         return;
     }
     e.ok = true;
+    e.reading = ++readings_;
     e.picture.pixelWidth = cairo_image_surface_get_width(e.picture.surface.get());
     e.picture.pixelHeight = cairo_image_surface_get_height(e.picture.surface.get());
     const ImageInfo natural = variant == path1x ? ImageInfo{true, e.picture.pixelWidth, e.picture.pixelHeight} : probeImage(path1x);
@@ -121,8 +122,13 @@ cairo_surface_t* PictureCache::steadyCopy(std::map<std::pair<int, int>, Sized>& 
     Sized& s = copies[{w, h}];
     if (s.firstAsked == 0) s.firstAsked = frame_;
     s.used = frame_;
-    if (!s.surface && s.firstAsked < frame_) s.surface = resampled(from, w, h);
+    if (!s.surface) s.surface = resampled(from, w, h);
     return s.surface.get();
+}
+
+std::uint64_t PictureCache::version(const std::string& path1x, double scale) {
+    Entry* e = current(path1x, scale);
+    return e ? e->reading : 0;
 }
 
 cairo_surface_t* PictureCache::resampledCopy(const std::string& path1x, double scale, int w, int h) {

@@ -34,11 +34,15 @@ public:
     const Picture* picture(const std::string& path1x, double scale);
     // The picture's luminance as coverage, for masks; null like picture().
     cairo_surface_t* mask(const std::string& path1x, double scale, const Picture** picture);
-    // The picture resampled to exactly w x h pixels. Made only for a size asked for in two
-    // frames running, so animated sizes do not fill the cache; null until then.
+    // The picture resampled to exactly w x h pixels, made on the first ask so that a picture
+    // looks the same in every frame it is drawn (a kept frame mixes old and new pixels). Sizes
+    // not asked for in the last frames go, so animated sizes do not fill the cache.
     cairo_surface_t* resampledCopy(const std::string& path1x, double scale, int w, int h);
     // The same for the mask coverage of the picture.
     cairo_surface_t* resampledMask(const std::string& path1x, double scale, int w, int h);
+
+    // Which reading of the file is current (0: none); changes when the file is read again.
+    std::uint64_t version(const std::string& path1x, double scale);
 
     void beginFrame();
     // Why the last failed picture failed.
@@ -61,7 +65,7 @@ private:
         Picture picture;
         std::string variant;  // the file actually read
         Stamp stamp;
-        std::uint64_t checked = 0, used = 0;
+        std::uint64_t checked = 0, used = 0, reading = 0;
         SurfaceRef mask;
         std::map<std::pair<int, int>, Sized> sized, sizedMasks;
         std::size_t bytes() const;
@@ -74,6 +78,7 @@ private:
 
     std::unordered_map<std::string, Entry> entries_;
     std::uint64_t frame_ = 1;
+    std::uint64_t readings_ = 0;
     std::string lastError_;
 };
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <system_error>
 
+#include "render/DamageTracker.h"
 #include "render/Fonts.h"
 #include "render/RenderCaches.h"
 #include "render/TreePainter.h"
@@ -19,8 +20,9 @@ using render::DeviceRect;
 struct CairoDraw {
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
-    explicit CairoDraw(PixelBuffer& buf) {
-        surface = cairo_image_surface_create_for_data(buf.data.data(), CAIRO_FORMAT_ARGB32, buf.width, buf.height, buf.stride);
+    explicit CairoDraw(PixelBuffer& buf) : CairoDraw(buf.data.data(), buf.width, buf.height, buf.stride) {}
+    CairoDraw(std::uint8_t* data, int width, int height, int stride) {
+        surface = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height, stride);
         cr = cairo_create(surface);
     }
     ~CairoDraw() {
@@ -57,6 +59,10 @@ struct Renderer::Impl {
     render::TextCache texts;
     std::string lastError;
     std::optional<std::string> fontProblem;  // known from the first frame on
+    render::DamageTracker damage;
+    const void* keptPixels = nullptr;  // the buffer holding the last frame the tracker knows
+    PixelBuffer kept;                  // the stage's pixels when an overlay is drawn on a copy
+    bool fullRepaint = false;
 
     void checkFonts() {
         if (fontProblem) return;
@@ -64,12 +70,44 @@ struct Renderer::Impl {
         fontProblem = fonts.ok ? "" : fonts.message;
     }
 
-    // Draws the stage on cr, whose current matrix maps screen pixels.
-    void paintStage(Stage& stage, cairo_t* cr, OverlayPainter* overlay) {
+    void beginFrame() {
         checkFonts();
         pictures.beginFrame();
         texts.beginFrame();
+    }
+
+    void paintStage(Stage& stage, cairo_t* cr, OverlayPainter* overlay) {
+        beginFrame();
+        lastError = drawOn(stage, cr, overlay);
+    }
+
+    // Draws into `target`, which holds the last frame tracked unless the tracker was told
+    // otherwise: only the damage is drawn again, clipped to it.
+    void paintKept(Stage& stage, std::uint8_t* data, int width, int height, int stride) {
+        beginFrame();
+        if (data != keptPixels) damage.forget();
+        keptPixels = data;
+        // A frame with a problem is drawn whole next time, so the problem is reported again.
+        if (fullRepaint || !lastError.empty()) damage.forget();
         const ContentArea& area = stage.area();
+        CairoDraw draw(data, width, height, stride);
+        render::Damage d;
+        {
+            render::TreePainter painter(draw.cr, stage.directories(), area.scale(), pictures, texts);
+            d = damage.update(stage.root(), contentMatrix(area), painter, pictures, stage.directories(), area.scale(),
+                              width, height);
+        }
+        if (d.none()) return;
+        for (const auto& r : d.rects) cairo_rectangle(draw.cr, r.x, r.y, r.width, r.height);
+        if (!d.full) cairo_clip(draw.cr);
+        cairo_new_path(draw.cr);
+        lastError = drawOn(stage, draw.cr, nullptr);
+    }
+
+    // Draws the stage on cr, whose current matrix maps screen pixels; returns the first problem.
+    std::string drawOn(Stage& stage, cairo_t* cr, OverlayPainter* overlay) {
+        const ContentArea& area = stage.area();
+        render::TreePainter painter(cr, stage.directories(), area.scale(), pictures, texts);
         cairo_save(cr);
         cairo_matrix_t screen;
         cairo_get_matrix(cr, &screen);
@@ -88,7 +126,6 @@ struct Renderer::Impl {
         cairo_get_matrix(cr, &toDevice);
         clip = clip.intersect(DeviceRect::of(toDevice, 0, 0, area.width, area.height));
         // The root group sits at the content origin, so draw() applies its own placement.
-        render::TreePainter painter(cr, stage.directories(), area.scale(), pictures, texts);
         painter.draw(stage.root(), clip);
         cairo_restore(cr);
         if (overlay) {
@@ -96,8 +133,8 @@ struct Renderer::Impl {
             overlay->paintOverlay(cr, area);
             cairo_restore(cr);
         }
-        lastError = !painter.problem().empty() ? painter.problem() : *fontProblem;
-        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) lastError = std::string("cairo: ") + cairo_status_to_string(cairo_status(cr));
+        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) return std::string("cairo: ") + cairo_status_to_string(cairo_status(cr));
+        return !painter.problem().empty() ? painter.problem() : *fontProblem;
     }
 };
 
@@ -111,17 +148,49 @@ Renderer::~Renderer() = default;
 const std::string& Renderer::lastError() const { return impl_->lastError; }
 
 void Renderer::renderStage(Stage& stage, PixelBuffer& out, OverlayPainter* overlay) {
+    // An overlay is drawn on a copy, so the stage's own pixels are kept for the next frame.
+    PixelBuffer& target = overlay ? impl_->kept : out;
     const ContentArea& area = stage.area();
-    if (out.width != area.pixelWidth || out.height != area.pixelHeight || out.data.empty()) {
-        if (!sizeBuffer(out, area.pixelWidth, area.pixelHeight)) {
+    if (target.width != area.pixelWidth || target.height != area.pixelHeight || target.data.empty()) {
+        if (!sizeBuffer(target, area.pixelWidth, area.pixelHeight)) {
+            target = PixelBuffer{};
             out = PixelBuffer{};
             impl_->lastError = "screen size out of range";
             return;
         }
+        impl_->damage.forget();
     }
+    impl_->paintKept(stage, target.data.data(), target.width, target.height, target.stride);
+    if (!overlay) return;
+    out = target;
     CairoDraw draw(out);
-    impl_->paintStage(stage, draw.cr, overlay);
+    cairo_save(draw.cr);
+    overlay->paintOverlay(draw.cr, area);
+    cairo_restore(draw.cr);
 }
+
+void Renderer::renderStageToImage(Stage& stage, void* imageSurface) {
+    auto* surface = static_cast<cairo_surface_t*>(imageSurface);
+    const ContentArea& area = stage.area();
+    if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32 ||
+        cairo_image_surface_get_width(surface) != area.pixelWidth ||
+        cairo_image_surface_get_height(surface) != area.pixelHeight) {
+        impl_->damage.forget();
+        cairo_t* cr = cairo_create(surface);
+        impl_->paintStage(stage, cr, nullptr);
+        cairo_destroy(cr);
+        return;
+    }
+    cairo_surface_flush(surface);
+    impl_->paintKept(stage, cairo_image_surface_get_data(surface), area.pixelWidth, area.pixelHeight,
+                     cairo_image_surface_get_stride(surface));
+    cairo_surface_mark_dirty(surface);
+}
+
+void Renderer::setFullRepaint(bool always) { impl_->fullRepaint = always; }
+
+void Renderer::forgetLastFrame() { impl_->damage.forget(); }
 
 void Renderer::renderStageTo(Stage& stage, void* cairo, OverlayPainter* overlay) {
     impl_->paintStage(stage, static_cast<cairo_t*>(cairo), overlay);

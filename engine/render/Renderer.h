@@ -32,8 +32,17 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Renders the whole screen (letterbox bars black) into `out`, resized as needed.
+    // Renders the screen (letterbox bars black) into `out`, resized as needed. When `out` holds
+    // the last frame this renderer drew into it, only what changed since is drawn again; the
+    // pixels are the same as a whole repaint's. A buffer changed by someone else in between
+    // must be given to forgetLastFrame() first.
     void renderStage(Stage& stage, PixelBuffer& out, OverlayPainter* overlay = nullptr);
+    // The same for a Cairo image surface (cairo_surface_t*) of the screen's pixel size that
+    // keeps its pixels between frames, such as a window's frame; any other surface is drawn whole.
+    void renderStageToImage(Stage& stage, void* imageSurface);
+    // Every frame drawn whole (the reference that partial frames are compared with).
+    void setFullRepaint(bool always);
+    void forgetLastFrame();
     // Draws into an existing cairo_t* (the GTK platform's surface) whose current matrix maps
     // screen pixels; only what lies inside its clip is drawn.
     void renderStageTo(Stage& stage, void* cairo, OverlayPainter* overlay = nullptr);

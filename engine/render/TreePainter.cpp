@@ -208,8 +208,8 @@ TreePainter::MaskPlacement TreePainter::placeMask(const DisplayObject& o, const 
     p.state = MaskPlacement::Placed;
     const cairo_matrix_t d = p.matrix;
     if (d.xy == 0 && d.yx == 0 && d.xx > 0 && d.yy > 0) {
-        // Upright: laid on whole pixels, and from the second frame on drawn from a coverage copy
-        // at the device size, which costs a copy instead of a filtered resampling.
+        // Upright: laid on whole pixels and drawn from a coverage copy at the device size, which
+        // costs a copy instead of a filtered resampling.
         const double x0 = std::round(d.x0), y0 = std::round(d.y0);
         const int dw = std::max(1, static_cast<int>(std::lround(picture->pixelWidth * d.xx)));
         const int dh = std::max(1, static_cast<int>(std::lround(picture->pixelHeight * d.yy)));
@@ -508,7 +508,7 @@ void TreePainter::drawSurfaceInBox(cairo_surface_t* s, double sw, double sh, dou
     const double dw = std::round(bw * m.xx), dh = std::round(bh * m.yy);
     if (upright && dw >= 1 && dh >= 1) {
         // Upright pictures are laid on whole pixels. One already at the screen size, or a copy
-        // resampled to it for a size that holds from frame to frame, is a plain pixel copy.
+        // resampled to it once, is a plain pixel copy.
         const double dx = std::round(m.xx * bx + m.x0), dy = std::round(m.yy * by + m.y0);
         cairo_surface_t* exact = nullptr;
         if (dw == std::round(sw) && dh == std::round(sh))

@@ -249,6 +249,13 @@ void SceneManager::registerScene(const std::string& name, SceneFactory factory) 
 
 bool SceneManager::hasScene(const std::string& name) const { return impl_->entries.count(name) > 0; }
 
+std::vector<std::string> SceneManager::sceneNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, entry] : impl_->entries)
+        if (entry.factory) names.push_back(name);
+    return names;
+}
+
 namespace {
 void requireScene(const SceneManager& m, const std::string& name) {
     if (!m.hasScene(name)) throw std::invalid_argument("no scene is registered under the name \"" + name + "\"");

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -74,6 +75,7 @@ public:
 
     void registerScene(const std::string& name, SceneFactory factory);
     bool hasScene(const std::string& name) const;
+    std::vector<std::string> sceneNames() const;  // registered, in name order
 
     void gotoScene(const std::string& name, SceneOptions options = {});
     void showOverlay(const std::string& name, SceneOptions options = {});

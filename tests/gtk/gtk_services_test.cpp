@@ -1,5 +1,8 @@
 // The simulator's services against a local stand-in server: push relay, local notifications,
 // Facebook log-in, the simulated store, audio and the connectivity probe.
+#include <dlfcn.h>
+
+#include <fstream>
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
@@ -185,6 +188,33 @@ TEST(GtkAudio, ChannelsPlayStopAndComplete) {
     EXPECT_EQ(ends, (std::vector<bool>{false, true}));
     audio.setVolume(2, 0.25);
     EXPECT_DOUBLE_EQ(audio.volume(2), 0.25);
+}
+
+TEST(GtkAudio, SoundsPlayedBeforeTheyAreDecodedStartOnceTheyAreAndAnUndecodableOneEnds) {
+    gtktest::GtkWorld world;
+    Audio& audio = world.engine().platform().audio();
+    const auto garbage = world.engine().directories().documents / "garbage.mp3";
+    std::ofstream(garbage) << "not a sound at all";
+    // Both are only looked up now; the worker decodes them later.
+    SoundId tap = audio.loadSound("assets/sounds/btnTap.mp3", BaseDir::Resource);
+    SoundId broken = audio.loadSound("garbage.mp3", BaseDir::Documents);
+    ASSERT_TRUE(tap);
+    ASSERT_TRUE(broken);
+    std::vector<bool> tapEnds, brokenEnds;
+    audio.setVolume(1, 0.5);
+    EXPECT_EQ(audio.play(tap, {.channel = 1, .onComplete = [&](bool c) { tapEnds.push_back(c); }}), 1);
+    EXPECT_EQ(audio.play(broken, {.channel = 2, .onComplete = [&](bool c) { brokenEnds.push_back(c); }}), 2);
+    EXPECT_TRUE(audio.isActive(1));
+    EXPECT_DOUBLE_EQ(audio.volume(1), 0.5);
+    ASSERT_TRUE(world.waitFor([&] { return tapEnds.size() == 1 && brokenEnds.size() == 1; }, 8000));
+    EXPECT_TRUE(tapEnds[0]) << "the tap plays to its end once decoded";
+    // Without SDL_mixer every sound only keeps time; with it, the garbage ends unplayed.
+    void* mixer = ::dlopen("libSDL2_mixer-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    EXPECT_EQ(brokenEnds[0], mixer == nullptr);
+    if (mixer) {
+        ::dlclose(mixer);
+        EXPECT_EQ(audio.play(broken, {}), 0) << "once known to be undecodable it is refused at once";
+    }
 }
 
 TEST(GtkConnectivity, AnyHttpAnswerIsReachableAClosedPortIsNot) {

@@ -24,19 +24,20 @@ void paintScene(Scene& scene, Stage& stage) {
     scene.view().add<Text>("Pixels", TextStyle{.fontSize = 30, .align = TextAlign::Center}).setPosition(w / 2, 80);
 }
 
-TEST(GtkWindow, ScreenshotHasTheRenderersPixels) {
-    gtktest::GtkWorld world;
-    world.enter("Paint", [&](Scene& s) { paintScene(s, world.engine().stage()); });
-    const auto shot = world.dataDir() / "window.png";
-    ASSERT_TRUE(world.platform().screenshot(shot.string()));
-
+// Pixels of the window's screenshot that differ from a whole repaint of the stage.
+int differingFromWholeRepaint(gtktest::GtkWorld& world, const std::string& name) {
+    const auto shot = world.dataDir() / name;
+    if (!world.platform().screenshot(shot.string())) return -1;
     Renderer renderer(world.engine().directories());
+    renderer.setFullRepaint(true);
     PixelBuffer expected;
     renderer.renderStage(world.engine().stage(), expected);
     GdkPixbuf* png = gdk_pixbuf_new_from_file(shot.c_str(), nullptr);
-    ASSERT_NE(png, nullptr);
-    ASSERT_EQ(gdk_pixbuf_get_width(png), expected.width);
-    ASSERT_EQ(gdk_pixbuf_get_height(png), expected.height);
+    if (!png) return -1;
+    if (gdk_pixbuf_get_width(png) != expected.width || gdk_pixbuf_get_height(png) != expected.height) {
+        g_object_unref(png);
+        return -1;
+    }
     const int channels = gdk_pixbuf_get_n_channels(png), stride = gdk_pixbuf_get_rowstride(png);
     const guchar* px = gdk_pixbuf_get_pixels(png);
     int differing = 0;
@@ -49,7 +50,21 @@ TEST(GtkWindow, ScreenshotHasTheRenderersPixels) {
         }
     }
     g_object_unref(png);
-    EXPECT_EQ(differing, 0) << "the window must show exactly what the renderer draws";
+    return differing;
+}
+
+TEST(GtkWindow, ScreenshotHasTheRenderersPixels) {
+    gtktest::GtkWorld world;
+    world.enter("Paint", [&](Scene& s) { paintScene(s, world.engine().stage()); });
+    EXPECT_EQ(differingFromWholeRepaint(world, "window.png"), 0) << "the window must show exactly what the renderer draws";
+    // The window then draws only what changed: still the pixels of a whole frame.
+    DisplayObject* box = nullptr;
+    for (const auto& child : world.engine().scenes().currentScene()->view().children())
+        if (child->id == "box") box = child.get();
+    ASSERT_NE(box, nullptr);
+    box->setPosition(box->x() + 33.4, box->y() + 51.2);
+    world.platform().pump(100);
+    EXPECT_EQ(differingFromWholeRepaint(world, "moved.png"), 0) << "after the box moved";
 }
 
 struct Touches {

@@ -122,6 +122,7 @@ GtkPlatform::Impl::Impl(Engine& e, GtkOptions o) : engine(e), options(std::move(
 void GtkPlatform::Impl::startBackgroundWork() {
     engine.network().transport().warmUp();
     push->start();
+    audio->allowDecoding();  // the sounds asked for at start-up, off the first frame's path
 }
 
 void GtkPlatform::Impl::addLog(const std::string& line) {

@@ -5,9 +5,17 @@
 //
 // Ends of sounds are noticed by polling each channel on the event loop (SDL's finished callback
 // runs on its audio thread and carries no context).
+//
+// Opening the device and decoding take a good while, so loadSound only checks that the file is
+// there; once the platform allows it (after the window's first frame) a worker opens the device
+// and decodes what was asked for, handing the chunks to the loop. A sound played before its chunk
+// is there starts once it is (paused, stopped or turned down in between as asked); one that
+// cannot be decoded ends at once, not completed.
 #include <array>
+#include <future>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/Runtime.h"
 #include "platform/gtk/SdlLibrary.h"
@@ -35,22 +43,41 @@ public:
     int findFreeChannel() const override;
 
     bool poll() override;
-    // "sdl", "dummy" or "silent" once opened; "" before the first use.
-    const std::string& driver() const { return driver_; }
+    // From now on sounds asked for are decoded on a worker, those asked for until now first.
+    void allowDecoding();
+    // "sdl", "dummy" or "silent" once opened; "" before the first sound was asked for.
+    const std::string& driver() {
+        settle();
+        return driver_;
+    }
 
 private:
-    struct Channel {
-        bool active = false, paused = false;
-        double volume = 1;
-        double endsAtMs = -1;  // silent mode: when the sound ends, or while paused the time left (-1: loops without end)
-        std::function<void(bool)> onComplete;
-    };
     struct Sound {
         std::string path;
         Mix_Chunk* chunk = nullptr;
         double durationMs = 1000;
+        bool undecodable = false;
+        bool ready = false;  // decoded (or found undecodable); set on the loop
+    };
+    struct Channel {
+        bool active = false, paused = false;
+        double volume = 1;
+        double endsAtMs = -1;  // silent mode: when the sound ends, or while paused the time left (-1: loops without end)
+        int loops = 0;
+        std::function<void(bool)> onComplete;
+        Sound* pending = nullptr;  // played before the worker handed its chunk over
     };
     void open();
+    void startDecoding();
+    // Takes what the worker made, when it is done (or waiting for it), and starts the channels
+    // that wait for it.
+    void collect(bool wait);
+    // collect(true), and decodes on the spot what no worker took yet.
+    void settle();
+    void startPending();
+    void start(int channel);
+    // On the worker: opens the device and decodes the sounds handed to it.
+    void decode(const std::vector<Sound*>& sounds);
     bool valid(int channel) const { return channel >= 1 && channel <= kChannels; }
     void finish(int channel, bool completed);
 
@@ -63,6 +90,11 @@ private:
     std::array<Channel, kChannels + 1> channels_{};  // 1-based; [0] is the master volume
     std::map<int, Sound> sounds_;
     int lastSound_ = 0;
+    std::vector<Sound*> undecoded_;  // asked for, not yet handed to a worker
+    std::future<void> decoding_;     // the worker, while it runs
+    std::vector<Sound*> decodingNow_;
+    bool decodingAllowed_ = false;
+    bool deviceKnown_ = false;  // the first worker ended: mixer_ and driver_ may be read
     Lifetime life_;
 };
 

@@ -191,9 +191,7 @@ void SimWindow::present() {
     const bool asked = engine_.runtime().takeRedrawRequest();
     if (!asked && !stage.isAnimating()) return;
     if (framePrepared_.valid()) framePrepared_.get();
-    cairo_t* cr = cairo_create(frame_);
-    renderer_.renderStageTo(stage, cr);
-    cairo_destroy(cr);
+    renderer_.renderStageToImage(stage, frame_);  // only what changed since the last frame
     rendered_ = true;
     gtk_widget_queue_draw(canvas_);
     drawQueued_ = true;
