@@ -83,7 +83,7 @@ void ProfileScene::create(const tessel::SceneEvent&) {
     failure.setY(50);  // the block lays itself out at the centre
     failure.hide(0);
     failure_ = &failure;
-    app_.parse.getMe([this, alive = std::weak_ptr<int>(alive_)](const Json& r) {
+    const RequestId sent = app_.parse.getMe([this, alive = std::weak_ptr<int>(alive_)](const Json& r) {
         if (alive.expired()) return;
         app_.activityIndicator.stop();
         if (!isSuccess(r)) {
@@ -92,6 +92,11 @@ void ProfileScene::create(const tessel::SceneEvent&) {
         }
         drawStats(profileStats(r.value("response", Json::object())));
     }, &lifetime());
+    // No session to ask with: nothing will answer.
+    if (sent == kNotSent) {
+        app_.activityIndicator.stop();
+        failure.show();
+    }
 }
 
 void ProfileScene::drawStats(const ProfileStats& stats) {

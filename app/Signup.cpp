@@ -22,7 +22,9 @@ void Signup::create(const tessel::SceneEvent& event) {
     alive_ = std::make_shared<int>(0);
     signUpMode_ = event.params.value("from", std::string("Signup")) != "Profile";
     handOver_ = std::make_unique<DeviceHandOver>(app_, HandOverOptions{.nextScene = "CongratulationScene",
-                                                                       .showFields = [this] { form_->refresh(); },
+                                                                       .showFields = [this] {
+                                                                           if (form_) form_->refresh();
+                                                                       },
                                                                        .caption = "Registering device",
                                                                        .updateUserDevice = false});
     app_._isFromCropCounter = 0;
@@ -237,6 +239,7 @@ void Signup::gotoProfile() { app_.engine.scenes().gotoScene("ProfileScene", kFad
 void Signup::hide(const tessel::SceneEvent& event) {
     if (event.phase != tessel::SceneEvent::Phase::Will) return;
     alive_.reset();
+    handOver_.reset();  // its late replies and alerts end with the screen
     if (form_) form_->cleanUp();
     form_.reset();
 }
