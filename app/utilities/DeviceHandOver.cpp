@@ -120,10 +120,7 @@ void DeviceHandOver::updateUserDevice() {
 
 void DeviceHandOver::finish() {
     app_.parse.saveUserCredentials(credentials);
-    auto& scenes = app_.engine.scenes();
-    // The welcome screen of new social players comes with the sign-up work; until then the menu.
-    const std::string next = scenes.hasScene(options_.nextScene) ? options_.nextScene : "MenuScene";
-    scenes.gotoScene(next, tessel::SceneOptions{.effect = tessel::SceneEffect::Fade, .timeMs = 150});
+    app_.engine.scenes().gotoScene(options_.nextScene, tessel::SceneOptions{.effect = tessel::SceneEffect::Fade, .timeMs = 150});
 }
 
 }  // namespace wickora
