@@ -60,8 +60,10 @@ void Signup::submit() {
 
 void Signup::takeNewPicture() {
     if (!form_->displayPicture || form_->displayPicture->checkForImageNumber() != 1) return;
-    tessel::files::rename(app_.engine.directories(), temporaryPictureName(app_._isFromCropCounter), kUserPicture,
-                          tessel::BaseDir::Documents);
+    // A copy, not a rename: the circle keeps showing the picture while it is sent or the player is
+    // asked; leaving the screen deletes both files.
+    tessel::files::copy(app_.engine.directories(), temporaryPictureName(app_._isFromCropCounter), tessel::BaseDir::Documents,
+                        kUserPicture, tessel::BaseDir::Documents);
 }
 
 void Signup::registration() {
