@@ -1,12 +1,12 @@
 // One frame of a busy menu-like screen at 640 x 1136: background picture, navigation bar, 20
 // gradient buttons with labels, wrapped texts, a clipped table of 10 rows with avatars masked into
-// circles, and a playing spinner. Pictures are drawn at run time into a scratch folder.
+// circles, and a playing spinner. Pictures are drawn at run time into a scratch folder. Left out:
+// the app and its scenes (bench/screens_bench), presenting the frame in a window.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -72,14 +72,18 @@ void writeArt(const fs::path& res) {
         cairo_rectangle(cr, 0, h / 3.0, w, h / 3.0);
         cairo_fill(cr);
     });
-    // A downloaded player photo: one size only, larger than it is shown.
-    picture(res / "photos/player.png", 400, 400, [](cairo_t* cr, int w, int h) {
-        cairo_set_source_rgb(cr, 0.8, 0.6, 0.4);
-        cairo_paint(cr);
-        cairo_set_source_rgb(cr, 0.2, 0.1, 0.1);
-        cairo_arc(cr, w / 2.0, h / 2.5, w / 5.0, 0, 7);
-        cairo_fill(cr);
-    });
+    // A downloaded player photo: one size only, larger than it is shown. Two takes of it, which
+    // the changed frames download over it in turn.
+    for (int take = 0; take < 3; ++take) {
+        const fs::path path = res / (take == 0 ? "photos/player.png" : "photos/take" + std::to_string(take) + ".png");
+        picture(path, 400, 400, [take](cairo_t* cr, int w, int h) {
+            cairo_set_source_rgb(cr, 0.8, 0.6 - take * 0.2, 0.4);
+            cairo_paint(cr);
+            cairo_set_source_rgb(cr, 0.2, 0.1, 0.1);
+            cairo_arc(cr, w / 2.0, h / 2.5, w / 5.0, 0, 7);
+            cairo_fill(cr);
+        });
+    }
     pictureWithVariant(res / "assets/masks", "avatarMask", 118, 118, [](cairo_t* cr, int w, int) {
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_paint(cr);
@@ -252,20 +256,28 @@ void BM_BusyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMillisecond);
 
-// Every frame a new timer text and a button sliding: layouts and pictures change.
+// Every frame a timer text never shown before (laid out anew), a button sliding, and the player
+// photo of the table's rows downloaded again over the old file (read and decoded anew, resampled
+// to its size). Writing the file is not timed.
 void BM_BusyFrameWithChanges(benchmark::State& state) {
     BusyScreen& s = screen();
+    const fs::path photos = s.dirs.resource / "photos";
     int n = 0;
     for (auto _ : state) {
         ++n;
+        state.PauseTiming();
+        // As a download lands: a new file renamed over the old one.
+        fs::copy_file(photos / ("take" + std::to_string(1 + n % 2) + ".png"), photos / "player.png.part",
+                      fs::copy_options::overwrite_existing);
+        fs::rename(photos / "player.png.part", photos / "player.png");
+        state.ResumeTiming();
         s.clock.advanceTo(s.clock.nowMs() + Runtime::kFrameMs);
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%02d", n % 100);
-        s.timer->setText(digits);
+        s.timer->setText(std::to_string(n));
         s.firstButton->setX(82 + (n % 60));
         s.renderer->renderStage(*s.stage, s.frame);
         benchmark::DoNotOptimize(s.frame.data.data());
     }
+    if (!s.renderer->lastError().empty()) state.SkipWithError(s.renderer->lastError().c_str());
 }
 BENCHMARK(BM_BusyFrameWithChanges)->Unit(benchmark::kMillisecond);
 

@@ -1,14 +1,19 @@
-// Frame time at 640 x 1136 of each screen of the game loop, the Wickora app brought up in the
-// headless harness with canned backend replies. Per screen two numbers: the steady frame (only
-// the clock moves, so only sprites animate) and a frame after one text changed (the timer or a
-// countdown where the screen has one; on the menu with 20 games, the list scrolled a pixel
-// further, its rows made as they come into view). For those two the runtime is not stepped, so a
-// screen stays where it was brought even over many thousand frames. A third number, "playing",
-// steps the runtime a frame (16.7 ms of app time) before each frame of the animated screens (the
-// search doors closing and its countdown, 3-2-1-GO, the question timer) from a freshly built
-// screen, 240 frames a run, and reports the median and the worst frame; stepping is not timed.
+// Frame times at 640 x 1136 of every registered scene of the Wickora app, brought up in the
+// headless harness with canned backend replies: the game loop's screens by hand (each row says
+// what it shows), every other scene as it opens from the menu with its requests unanswered.
+// Per screen:
+// - steady: only the clock moves, so only sprites animate;
+// - changed: one text rewritten per frame (the timer or a countdown where the screen has one; on
+//   the menu with 20 games, the list scrolled further, its rows made as they come into view),
+//   the runtime not stepped, so a screen stays where it was brought;
+// - first: the first frame drawn by a renderer that has drawn nothing yet (pictures decoded).
+// "playing" steps the runtime one app frame (16.7 ms) before each of 240 frames of the animated
+// screens (the search doors closing and its countdown, 3-2-1-GO, the question timer, a result)
+// from a freshly built screen and reports the median and the worst frame; stepping is not timed.
+// "start/menu" is the headless start to the menu's first drawn frame.
 // Frames are drawn over the kept last frame, as the renderer does; WICKORA_BENCH_FULL=1 draws
-// every frame whole, the reference.
+// every frame whole, the reference. Left out: native widgets (alerts, fields, web views), which
+// the platform draws, and the window's own presenting of a frame.
 // Run: build/bench/screens_bench --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -298,7 +303,7 @@ BuiltScreen countdown() {
     a->harness.platform().deliverPush(joined);
     a->advance(20);
     if (!a->answer("matchOrDelete", result(match()))) return failed("the joined push sent no matchOrDelete");
-    a->advance(1200);  // "2" on screen
+    a->advance(1200);  // "3" on screen
     tessel::Text* digits = findCounterText(a->harness.engine().stage().root());
     if (!digits) return failed("no 3-2-1-GO counter on screen");
     return finish(std::move(a), "MenuScene", digits);
@@ -343,29 +348,50 @@ BuiltScreen matchPractice() {
     return finish(std::move(a), "MatchScreen");
 }
 
+// A registered scene that no case above brings up: entered signed in from the menu with its
+// requests left unanswered, so it shows what it shows while it waits for the backend.
+BuiltScreen entered(const std::string& scene) {
+    auto a = std::make_unique<ScreenApp>();
+    a->signIn();
+    a->enter("MenuScene");
+    a->enter(scene);
+    a->advance(500);
+    return finish(std::move(a), scene);
+}
+
 struct ScreenCase {
-    const char* name;
+    std::string name;
+    std::string scene;  // the registered scene on screen
+    std::string shows;
     std::function<BuiltScreen()> build;
 };
 
-std::vector<ScreenCase> screenCases() {
-    return {
-        {"splash", splash},
-        {"menu_guest", menuGuest},
-        {"menu_signed_in", menuSignedIn},
-        {"menu_20_rows", menuWithRows},
-        {"category_choice", categoryChoice},
-        {"search_start", searchStart},
-        {"search_overlay", searchOverlay},
-        {"countdown", countdown},
-        {"question_match", questionMatch},
-        {"question_practice", questionPractice},
-        {"match_waiting", [] { return matchResult(nullptr); }},
-        {"match_won", [] { return matchResult("player1"); }},
-        {"match_lost", [] { return matchResult("player2"); }},
-        {"match_tied", [] { return matchResult("tie"); }},
-        {"match_practice", matchPractice},
+// The game loop's screens by hand, then every other registered scene as it opens.
+std::vector<ScreenCase> screenCases(const std::vector<std::string>& registered) {
+    std::vector<ScreenCase> cases = {
+        {"splash", "Splash", "the splash 1.6 s in: the half slid down, the logo faded in", splash},
+        {"menu_guest", "MenuScene", "the menu after a first launch, the guest prompt up", menuGuest},
+        {"menu_signed_in", "MenuScene", "the menu signed in, two games listed", menuSignedIn},
+        {"menu_20_rows", "MenuScene", "the menu with 20 games; changed: the list scrolled", menuWithRows},
+        {"category_choice", "MenuScene", "the menu under the category choice (a native alert, not drawn)",
+         categoryChoice},
+        {"search_start", "MenuScene", "the search sent: the doors closing over the menu", searchStart},
+        {"search_overlay", "MenuScene", "the search waiting, doors closed, its countdown running", searchOverlay},
+        {"countdown", "MenuScene", "an opponent joined: both players and 3-2-1-GO", countdown},
+        {"question_match", "QuestionScreen", "a match question, its timer running", questionMatch},
+        {"question_practice", "QuestionScreen", "a practice question", questionPractice},
+        {"match_waiting", "MatchScreen", "the result, the opponent yet to play", [] { return matchResult(nullptr); }},
+        {"match_won", "MatchScreen", "the result, won", [] { return matchResult("player1"); }},
+        {"match_lost", "MatchScreen", "the result, lost", [] { return matchResult("player2"); }},
+        {"match_tied", "MatchScreen", "the result, tied", [] { return matchResult("tie"); }},
+        {"match_practice", "MatchScreen", "the practice result", matchPractice},
     };
+    for (const auto& scene : registered) {
+        if (std::any_of(cases.begin(), cases.end(), [&](const ScreenCase& c) { return c.scene == scene; })) continue;
+        cases.push_back({"scene_" + scene, scene, "entered from the menu, its requests unanswered",
+                         [scene] { return entered(scene); }});
+    }
+    return cases;
 }
 
 // ---- Timing ----
@@ -431,6 +457,17 @@ void renderFrames(benchmark::State& state, const std::string& name, BuiltScreen&
     if (s.moving) s.moving->setX(originalX);
 }
 
+void reportFrames(benchmark::State& state, std::vector<double>& ms) {
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["worst_ms"] = ms.back();
+}
+
+double msSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
 // Frames of a screen while its runtime really plays, one app frame stepped before each.
 void playFrames(benchmark::State& state, const ScreenCase& c) {
     BuiltScreen s;
@@ -458,11 +495,55 @@ void playFrames(benchmark::State& state, const ScreenCase& c) {
         state.SetIterationTime(took);
         ms.push_back(took * 1000);
     }
-    if (ms.empty()) return;
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["worst_ms"] = ms.back();
+    // WICKORA_BENCH_FRAMES=1 lists every frame's time, in order, to see where the slow ones fall.
+    if (const char* each = std::getenv("WICKORA_BENCH_FRAMES"); each && *each == '1')
+        for (std::size_t i = 0; i < ms.size(); ++i) std::fprintf(stderr, "%s frame %zu: %.3f ms\n", c.name.c_str(), i, ms[i]);
     state.counters["over_1ms"] = static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double v) { return v > 1; }));
+    reportFrames(state, ms);
+}
+
+// The first frame of a screen, drawn by a renderer that has drawn nothing yet: every picture
+// decoded and resampled, every text laid out. The font configuration is the process's, built once.
+void firstFrames(benchmark::State& state, BuiltScreen& s) {
+    if (!s.problem.empty()) {
+        state.SkipWithError(("screen not built: " + s.problem).c_str());
+        return;
+    }
+    auto& engine = s.app->harness.engine();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        tessel::Renderer fresh(engine.directories());
+        tessel::PixelBuffer frame;
+        const auto t0 = std::chrono::steady_clock::now();
+        fresh.renderStage(engine.stage(), frame);
+        benchmark::DoNotOptimize(frame.data.data());
+        ms.push_back(msSince(t0));
+        state.SetIterationTime(ms.back() / 1000);
+    }
+    reportFrames(state, ms);
+}
+
+// Headless start to the menu's first drawn frame: the engine and the app made, the splash played
+// frame by frame on the virtual clock (its seconds cost only the frames' own work), the menu's first
+// frame drawn. Tearing the app down is not timed.
+void startToMenu(benchmark::State& state) {
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        ScreenApp a;
+        for (int i = 0; i < 600 && a.scene() != "MenuScene"; ++i) a.advance(tessel::Runtime::kFrameMs);
+        if (a.scene() != "MenuScene") {
+            state.SkipWithError(("the start never reached the menu, on " + a.scene()).c_str());
+            return;
+        }
+        tessel::Renderer renderer(a.harness.engine().directories());
+        tessel::PixelBuffer frame;
+        renderer.renderStage(a.harness.engine().stage(), frame);
+        benchmark::DoNotOptimize(frame.data.data());
+        ms.push_back(msSince(t0));
+        state.SetIterationTime(ms.back() / 1000);
+    }
+    reportFrames(state, ms);
 }
 
 // Console output as usual, plus the medians (or single runs) kept for a table at the end.
@@ -476,44 +557,75 @@ public:
             const std::string name = r.run_name.function_name;
             const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
             const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
-            if (r.error_occurred) errors_[name] = r.error_message;
-            else if (median || single) ms_[name] = r.GetAdjustedRealTime();
+            if (r.error_occurred) {
+                errors_[name] = r.error_message;
+            } else if (median || single) {
+                ms_[name] = r.GetAdjustedRealTime();
+                for (const char* counter : {"median_ms", "worst_ms", "over_1ms"})
+                    if (auto c = r.counters.find(counter); c != r.counters.end()) counters_[name][counter] = c->second;
+            }
         }
     }
-    void printTable(const std::vector<ScreenCase>& cases, double goalMs) const {
-        std::printf("\n%-20s %12s %12s   (ms per frame at 640x1136, median; goal <= %.1f)\n", "screen", "steady", "changed",
-                    goalMs);
+    void printTable(const std::vector<ScreenCase>& cases, double goalMs, double firstGoalMs) const {
+        std::printf("\n%-26s %9s %9s %9s   (ms at 640x1136, medians; goal <= %.1f, first frame <= %.0f)\n", "screen",
+                    "steady", "changed", "first", goalMs, firstGoalMs);
         for (const auto& c : cases) {
-            const std::string steady = std::string("steady/") + c.name, changed = std::string("changed/") + c.name;
-            if (!ran(steady) && !ran(changed)) continue;  // left out by a filter
+            const std::string steady = "steady/" + c.name, changed = "changed/" + c.name, first = "first/" + c.name;
+            if (!ran(steady) && !ran(changed) && !ran(first)) continue;  // left out by a filter
             if (auto e = errors_.find(steady); e != errors_.end()) {
-                std::printf("%-20s skipped: %s\n", c.name, e->second.c_str());
+                std::printf("%-26s skipped: %s\n", c.name.c_str(), e->second.c_str());
                 continue;
             }
-            std::printf("%-20s %12s %12s\n", c.name, cell(steady, goalMs).c_str(), cell(changed, goalMs).c_str());
+            std::printf("%-26s %9s %9s %9s   %s\n", c.name.c_str(), cell(steady, goalMs).c_str(),
+                        cell(changed, goalMs).c_str(), counterCell(first, "median_ms", firstGoalMs).c_str(),
+                        c.shows.c_str());
         }
+        for (const auto& [name, values] : counters_) {
+            if (name.rfind("playing/", 0) != 0 && name.rfind("start/", 0) != 0) continue;
+            std::printf("%-26s median %s, worst %s", name.c_str(), counterCell(name, "median_ms", goalMs).c_str(),
+                        counterCell(name, "worst_ms", goalMs).c_str());
+            if (auto over = values.find("over_1ms"); over != values.end()) std::printf(", %.0f over 1 ms", over->second);
+            std::printf("\n");
+        }
+        for (const auto& [name, why] : errors_)
+            if (name.rfind("playing/", 0) == 0 || name.rfind("start/", 0) == 0)
+                std::printf("%-26s skipped: %s\n", name.c_str(), why.c_str());
     }
 
 private:
     bool ran(const std::string& name) const { return ms_.count(name) || errors_.count(name); }
+    static std::string format(double v, double goal) {
+        char out[32];
+        std::snprintf(out, sizeof out, "%.3f%s", v, v > goal ? " !" : "");
+        return out;
+    }
     std::string cell(const std::string& name, double goalMs) const {
         auto it = ms_.find(name);
         if (it == ms_.end()) return errors_.count(name) ? "skipped" : "-";
-        char out[32];
-        std::snprintf(out, sizeof out, "%.3f%s", it->second, it->second > goalMs ? " !" : "");
-        return out;
+        return format(it->second, goalMs);
+    }
+    std::string counterCell(const std::string& name, const char* counter, double goalMs) const {
+        auto it = counters_.find(name);
+        if (it == counters_.end() || !it->second.count(counter)) return errors_.count(name) ? "skipped" : "-";
+        return format(it->second.at(counter), goalMs);
     }
     std::map<std::string, double> ms_;
+    std::map<std::string, std::map<std::string, double>> counters_;
     std::map<std::string, std::string> errors_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    constexpr double kGoalMs = 1.0;
+    constexpr double kGoalMs = 1.0, kFirstFrameGoalMs = 8.0;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    const std::vector<ScreenCase> cases = screenCases();
+    std::vector<std::string> registered;
+    {
+        ScreenApp probe;
+        registered = probe.app->engine.scenes().sceneNames();
+    }
+    const std::vector<ScreenCase> cases = screenCases(registered);
     ScreenSet screens;
     for (const auto& c : cases) {
         for (const bool change : {false, true}) {
@@ -522,18 +634,22 @@ int main(int argc, char** argv) {
                 renderFrames(state, c.name, screens.get(c), change);
             })->Unit(benchmark::kMillisecond);
         }
+        benchmark::RegisterBenchmark(("first/" + c.name).c_str(), [&screens, &c](benchmark::State& state) {
+            firstFrames(state, screens.get(c));
+        })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
     }
     for (const auto& c : cases) {
         const std::string n = c.name;
-        if (n != "search_start" && n != "countdown" && n != "question_match") continue;
+        if (n != "search_start" && n != "countdown" && n != "question_match" && n != "match_won") continue;
         benchmark::RegisterBenchmark(("playing/" + n).c_str(), [&c](benchmark::State& state) { playFrames(state, c); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(240);
     }
+    benchmark::RegisterBenchmark("start/menu", startToMenu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printTable(cases, kGoalMs);
+    reporter.printTable(cases, kGoalMs, kFirstFrameGoalMs);
     benchmark::Shutdown();
     return 0;
 }

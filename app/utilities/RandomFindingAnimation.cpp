@@ -77,6 +77,8 @@ void RandomFindingAnimation::build() {
         door.setBackgroundColor(tessel::Color::white(0.1));
         door.setRotation(-45);
         door.setPosition(app_._w, y);
+        // The doors only slide: drawn once, then laid where they are.
+        door.setCachedAsLayer(true);
         return &door;
     };
     upperDoor_ = makeDoor(upperRestY_);

@@ -172,6 +172,11 @@ void DisplayObject::setMask(std::optional<Mask> m) {
     invalidate();
 }
 
+void DisplayObject::setCachedAsLayer(bool on) {
+    cachedAsLayer_ = on;
+    invalidate();
+}
+
 void DisplayObject::invalidate() {
     ++revision_;
     for (DisplayObject* o = this; o; o = o->parent_) {

@@ -96,6 +96,13 @@ public:
     void setMask(std::optional<Mask> m);
     const std::optional<Mask>& mask() const { return mask_; }
 
+    // Drawn once into a picture of its own at its turn and scale, then laid on whole pixels
+    // wherever it moves and faded as a whole: for a panel that slides or fades but does not
+    // change inside. The picture is drawn again when anything in it changes. Not for masked
+    // objects (drawn as usual).
+    void setCachedAsLayer(bool on);
+    bool isCachedAsLayer() const { return cachedAsLayer_; }
+
     // Timers and tweens bound to this lifetime end when the object is destroyed.
     const Lifetime& lifetime() const { return lifetime_; }
 
@@ -129,7 +136,7 @@ private:
     Group* parent_ = nullptr;
     double x_ = 0, y_ = 0, anchorX_ = 0.5, anchorY_ = 0.5;
     double xScale_ = 1, yScale_ = 1, rotation_ = 0, alpha_ = 1;
-    bool visible_ = true, hitTestable_ = false;
+    bool visible_ = true, hitTestable_ = false, cachedAsLayer_ = false;
     std::optional<Mask> mask_;
     ConsumableSignal<const TouchEvent&> touch_;
     ConsumableSignal<const TapEvent&> tap_;

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "display/Group.h"
-#include "display/Image.h"
 #include "display/Shapes.h"
 #include "display/Text.h"
 #include "render/FontSystem.h"
@@ -19,130 +18,36 @@ constexpr int kMaxRects = 16;
 
 }  // namespace
 
-// FNV-1a over the bytes of everything that decides a leaf's pixels.
-struct DamageTracker::Summary {
-    std::uint64_t h = 1469598103934665603ull;
-    void bytes(const void* p, std::size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    }
-    void num(double v) { bytes(&v, sizeof v); }
-    void num(std::uint64_t v) { bytes(&v, sizeof v); }
-    void text(const std::string& s) {
-        num(static_cast<std::uint64_t>(s.size()));
-        bytes(s.data(), s.size());
-    }
-    void matrix(const cairo_matrix_t& m) {
-        for (double v : {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}) num(v);
-    }
-    void color(const Color& c) {
-        for (double v : {c.r, c.g, c.b, c.a}) num(v);
-    }
-};
-
-// A picture file and the version of it the cache holds (re-read when it changes on disk).
-void DamageTracker::addPicture(Summary& s, const std::string& file, BaseDir baseDir) {
-    s.text(file);
-    s.num(static_cast<std::uint64_t>(baseDir));
-    const auto path = dirs_->resolve(file, baseDir);
-    s.num(path ? pictures_->version(path->string(), scale_) : 0);
-}
-
-void DamageTracker::addPaint(Summary& s, const Paint& p) {
-    s.num(static_cast<std::uint64_t>(p.index()));
-    if (const auto* c = std::get_if<Color>(&p)) s.color(*c);
-    if (const auto* g = std::get_if<Gradient>(&p)) {
-        s.color(g->from);
-        s.color(g->to);
-        s.num(static_cast<std::uint64_t>(g->direction));
-    }
-    if (const auto* ip = std::get_if<ImagePaint>(&p)) addPicture(s, ip->file, ip->baseDir);
-}
-
-void DamageTracker::addOwn(Summary& s, const DisplayObject& o) {
-    s.num(static_cast<std::uint64_t>(o.kind()));
-    for (double v : {o.anchorX(), o.anchorY(), o.alpha()}) s.num(v);
-    if (const auto& mask = o.mask()) {
-        addPicture(s, mask->file, mask->baseDir);
-        for (double v : {mask->xScale, mask->yScale, mask->x, mask->y}) s.num(v);
-    }
-    switch (o.kind()) {
-    case DisplayObject::Kind::Group: break;
-    case DisplayObject::Kind::Container: s.num(o.width()), s.num(o.height()); break;
-    case DisplayObject::Kind::Rect: {
-        const auto& r = static_cast<const Rect&>(o);
-        for (double v : {r.width(), r.height(), r.cornerRadius(), r.strokeWidth()}) s.num(v);
-        addPaint(s, r.fill());
-        addPaint(s, r.stroke());
-        break;
-    }
-    case DisplayObject::Kind::Circle: {
-        const auto& c = static_cast<const Circle&>(o);
-        s.num(c.radius());
-        s.num(c.strokeWidth());
-        addPaint(s, c.fill());
-        addPaint(s, c.stroke());
-        break;
-    }
-    case DisplayObject::Kind::Line: {
-        const auto& l = static_cast<const Line&>(o);
-        for (double v : {l.x1(), l.y1(), l.x2(), l.y2(), l.strokeWidth()}) s.num(v);
-        addPaint(s, l.stroke());
-        break;
-    }
-    case DisplayObject::Kind::Text: {
-        const auto& t = static_cast<const Text&>(o);
-        const TextStyle& st = t.style();
-        s.text(t.text());
-        s.text(st.font);
-        for (double v : {st.fontSize, st.wrapWidth, st.fixedHeight}) s.num(v);
-        s.num(static_cast<std::uint64_t>(st.align));
-        addPaint(s, t.fill());
-        break;
-    }
-    case DisplayObject::Kind::Image: {
-        const auto& img = static_cast<const Image&>(o);
-        s.text(img.resolvedPath());
-        s.num(img.resolvedPath().empty() ? 0 : pictures_->version(img.resolvedPath(), scale_));
-        s.num(img.width());
-        s.num(img.height());
-        break;
-    }
-    case DisplayObject::Kind::Sprite: {
-        const auto& sp = static_cast<const Sprite&>(o);
-        const ImageSheet& sheet = sp.sheet();
-        addPicture(s, sheet.file, sheet.baseDir);
-        for (double v : {sheet.width, sheet.height, sp.width(), sp.height()}) s.num(v);
-        const int n = sp.sheetFrame();
-        s.num(static_cast<std::uint64_t>(n));
-        if (n >= 1 && n <= static_cast<int>(sheet.frames.size())) {
-            const SheetFrame& f = sheet.frames[static_cast<std::size_t>(n - 1)];
-            for (double v : {f.x, f.y, f.w, f.h}) s.num(v);
-        }
-        break;
-    }
-    }
-}
-
 void DamageTracker::walk(const DisplayObject& o, const cairo_matrix_t& parent, std::uint64_t context) {
     // The same objects the painter skips.
     if (!o.isVisible() || !(o.alpha() > 0)) return;
     cairo_matrix_t local, m;
     if (!localMatrix(o, local)) return;
-    cairo_matrix_multiply(&m, &local, &parent);
-    Summary s;
+    compose(m, local, parent);
+    Hash s;
     s.num(context);
+    if (o.isCachedAsLayer()) {
+        const LayerPlacement layer = painter_->placeLayer(o, m);
+        if (layer.ok) {
+            // One leaf: the layer is laid pixel for pixel, which comes out the same under a clip.
+            s.num(layer.key);
+            s.num(o.alpha());
+            for (double v : {layer.area.x0, layer.area.y0}) s.num(v);
+            if (!layer.area.empty()) now_.push_back(Leaf{&o, s.h, layer.area, true});
+            return;
+        }
+    }
     if (o.kind() == DisplayObject::Kind::Group || o.kind() == DisplayObject::Kind::Container) {
         // A group that fades, masks or clips its children changes all their pixels with it.
         if (o.alpha() < 1 || o.mask() || o.kind() == DisplayObject::Kind::Container) {
-            addOwn(s, o);
+            hasher_->own(s, o);
             s.matrix(m);
             context = s.h;
         }
         for (const auto& child : static_cast<const Group&>(o).children()) walk(*child, m, context);
         return;
     }
-    addOwn(s, o);
+    hasher_->own(s, o);
     s.matrix(m);
     DeviceRect box = painter_->bounds(o, m);
     if (box.empty()) return;
@@ -161,9 +66,8 @@ void DamageTracker::walk(const DisplayObject& o, const cairo_matrix_t& parent, s
 Damage DamageTracker::update(const DisplayObject& root, const cairo_matrix_t& content, TreePainter& painter,
                              PictureCache& pictures, const Directories& dirs, double scale, int width, int height) {
     painter_ = &painter;
-    pictures_ = &pictures;
-    dirs_ = &dirs;
-    scale_ = scale;
+    ContentHasher hasher(pictures, dirs, scale);
+    hasher_ = &hasher;
     now_.clear();
     walk(root, content, 0);
     Damage damage;
@@ -210,6 +114,7 @@ Damage DamageTracker::update(const DisplayObject& root, const cairo_matrix_t& co
         }
         cairo_region_destroy(region);
     }
+    hasher_ = nullptr;
     std::swap(last_, now_);
     known_ = true;
     width_ = width;

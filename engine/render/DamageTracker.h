@@ -6,13 +6,15 @@
 // from the one drawn at the same place in the drawing order damages its old and new boxes.
 // Comparing by place in the order keeps a reordering correct: everything after it is damaged.
 // Cairo rounds the antialiased edges of turned shapes differently under a clip, so a frame whose
-// damage meets a turned leaf is drawn whole.
+// damage meets a turned leaf is drawn whole. An object cached as a layer is one leaf: its picture
+// is laid pixel for pixel, the same under any clip, so a turned layer never forces a whole frame.
 #include <cairo.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "render/ContentHash.h"
 #include "render/TreePainter.h"
 
 namespace tessel::render {
@@ -41,20 +43,14 @@ private:
         bool upright = true;  // not turned: its edges come out the same under a clip
         bool operator==(const Leaf& o) const { return object == o.object && summary == o.summary; }
     };
-    struct Summary;
     void walk(const DisplayObject& o, const cairo_matrix_t& m, std::uint64_t context);
-    void addOwn(Summary& s, const DisplayObject& o);
-    void addPaint(Summary& s, const Paint& p);
-    void addPicture(Summary& s, const std::string& file, BaseDir baseDir);
 
     std::vector<Leaf> last_, now_;
     bool known_ = false;
     int width_ = 0, height_ = 0;
     unsigned fontGeneration_ = 0;
-    TreePainter* painter_ = nullptr;
-    PictureCache* pictures_ = nullptr;
-    const Directories* dirs_ = nullptr;
-    double scale_ = 1;
+    TreePainter* painter_ = nullptr;  // for the frame being tracked
+    ContentHasher* hasher_ = nullptr;
 };
 
 }  // namespace tessel::render

@@ -57,6 +57,7 @@ struct Renderer::Impl {
     Directories dirs;
     render::PictureCache pictures;
     render::TextCache texts;
+    render::LayerCache layers;
     std::string lastError;
     std::optional<std::string> fontProblem;  // known from the first frame on
     render::DamageTracker damage;
@@ -74,6 +75,7 @@ struct Renderer::Impl {
         checkFonts();
         pictures.beginFrame();
         texts.beginFrame();
+        layers.beginFrame();
     }
 
     void paintStage(Stage& stage, cairo_t* cr, OverlayPainter* overlay) {
@@ -93,7 +95,7 @@ struct Renderer::Impl {
         CairoDraw draw(data, width, height, stride);
         render::Damage d;
         {
-            render::TreePainter painter(draw.cr, stage.directories(), area.scale(), pictures, texts);
+            render::TreePainter painter(draw.cr, stage.directories(), area.scale(), pictures, texts, &layers);
             d = damage.update(stage.root(), contentMatrix(area), painter, pictures, stage.directories(), area.scale(),
                               width, height);
         }
@@ -107,7 +109,7 @@ struct Renderer::Impl {
     // Draws the stage on cr, whose current matrix maps screen pixels; returns the first problem.
     std::string drawOn(Stage& stage, cairo_t* cr, OverlayPainter* overlay) {
         const ContentArea& area = stage.area();
-        render::TreePainter painter(cr, stage.directories(), area.scale(), pictures, texts);
+        render::TreePainter painter(cr, stage.directories(), area.scale(), pictures, texts, &layers);
         cairo_save(cr);
         cairo_matrix_t screen;
         cairo_get_matrix(cr, &screen);
@@ -243,7 +245,7 @@ bool Renderer::captureObject(Stage& stage, DisplayObject& obj, const std::string
     DeviceRect b;
     {
         CairoDraw draw(probe);
-        render::TreePainter measure(draw.cr, stage.directories(), area.scale(), impl_->pictures, impl_->texts);
+        render::TreePainter measure(draw.cr, stage.directories(), area.scale(), impl_->pictures, impl_->texts, &impl_->layers);
         b = measure.bounds(obj, full);
     }
     // Bounds that land a hair past a pixel edge do not earn another pixel.
@@ -257,7 +259,7 @@ bool Renderer::captureObject(Stage& stage, DisplayObject& obj, const std::string
         CairoDraw draw(buf);  // transparent around what the object covers
         cairo_translate(draw.cr, -px.x0, -px.y0);
         cairo_transform(draw.cr, &parent);
-        render::TreePainter painter(draw.cr, stage.directories(), area.scale(), impl_->pictures, impl_->texts);
+        render::TreePainter painter(draw.cr, stage.directories(), area.scale(), impl_->pictures, impl_->texts, &impl_->layers);
         painter.draw(obj, DeviceRect{0, 0, px.x1 - px.x0, px.y1 - px.y0}, /*ignoreVisibility=*/true);
         impl_->lastError = painter.problem();
     }

@@ -10,6 +10,7 @@
 #include "display/Image.h"
 #include "display/Shapes.h"
 #include "display/Text.h"
+#include "render/ContentHash.h"
 #include "render/FontSystem.h"
 
 namespace tessel::render {
@@ -42,6 +43,28 @@ void roundedRectPath(cairo_t* cr, const Box& b, double radius) {
 
 DeviceRect snappedOut(const DeviceRect& r) {
     return {std::floor(r.x0), std::floor(r.y0), std::ceil(r.x1), std::ceil(r.y1)};
+}
+
+// Larger layers are not worth their memory; such objects are drawn directly.
+constexpr double kMaxLayerSide = 4096;
+constexpr double kMaxLayerPixels = 4096.0 * 2048.0;
+
+// How far what o draws may reach past its boxes, in its own units: glyph overhangs, strokes.
+double reachOf(const DisplayObject& o) {
+    switch (o.kind()) {
+    case DisplayObject::Kind::Text: return static_cast<const Text&>(o).style().fontSize * 0.5;
+    case DisplayObject::Kind::Rect: return static_cast<const Rect&>(o).strokeWidth();
+    case DisplayObject::Kind::Circle: return static_cast<const Circle&>(o).strokeWidth();
+    case DisplayObject::Kind::Line: return static_cast<const Line&>(o).strokeWidth();
+    case DisplayObject::Kind::Image:
+    case DisplayObject::Kind::Sprite: return 0;
+    case DisplayObject::Kind::Group:
+    case DisplayObject::Kind::Container: break;
+    }
+    double reach = 0;
+    for (const auto& child : static_cast<const Group&>(o).children())
+        reach = std::max(reach, reachOf(*child) * std::max(std::abs(child->xScale()), std::abs(child->yScale())));
+    return reach;
 }
 
 }  // namespace
@@ -83,6 +106,12 @@ bool localMatrix(const DisplayObject& o, cairo_matrix_t& out) {
     return true;
 }
 
+void compose(cairo_matrix_t& out, const cairo_matrix_t& local, const cairo_matrix_t& parent) {
+    cairo_matrix_multiply(&out, &local, &parent);
+    const double size = std::max(std::abs(out.xx), std::abs(out.yy));
+    if (std::abs(out.xy) < size * 1e-9 && std::abs(out.yx) < size * 1e-9) out.xy = out.yx = 0;
+}
+
 void TreePainter::note(const std::string& what) {
     if (problem_.empty()) problem_ = what;
 }
@@ -93,7 +122,7 @@ void TreePainter::draw(const DisplayObject& obj, const DeviceRect& clip, bool ig
     cairo_matrix_t parent, local, m;
     cairo_get_matrix(cr_, &parent);
     if (!localMatrix(obj, local)) return;
-    cairo_matrix_multiply(&m, &local, &parent);
+    compose(m, local, parent);
     clip_ = clip;
     drawWith(obj, m);
     cairo_set_matrix(cr_, &parent);
@@ -128,6 +157,10 @@ bool TreePainter::needsIsolation(const DisplayObject& o) const {
 }
 
 void TreePainter::drawWith(const DisplayObject& o, const cairo_matrix_t& m) {
+    if (o.isCachedAsLayer()) {
+        const LayerPlacement layer = placeLayer(o, m);
+        if (layer.ok) return drawLayer(o, layer);
+    }
     if (needsIsolation(o))
         drawIsolated(o, m);
     else
@@ -152,7 +185,7 @@ void TreePainter::drawContent(const DisplayObject& o, const cairo_matrix_t& m, d
             if (!k.isVisible() || !(k.alpha() > 0)) continue;
             cairo_matrix_t local, cm;
             if (!localMatrix(k, local)) continue;
-            cairo_matrix_multiply(&cm, &local, &m);
+            compose(cm, local, m);
             drawWith(k, cm);
         }
         clip_ = saved;
@@ -165,7 +198,7 @@ void TreePainter::drawContent(const DisplayObject& o, const cairo_matrix_t& m, d
             if (!k.isVisible() || !(k.alpha() > 0)) continue;
             cairo_matrix_t local, cm;
             if (!localMatrix(k, local)) continue;
-            cairo_matrix_multiply(&cm, &local, &m);
+            compose(cm, local, m);
             drawWith(k, cm);
         }
         return;
@@ -176,6 +209,71 @@ void TreePainter::drawContent(const DisplayObject& o, const cairo_matrix_t& m, d
     case DisplayObject::Kind::Image: return drawImage(o, m, alpha);
     case DisplayObject::Kind::Sprite: return drawSprite(o, m, alpha);
     }
+}
+
+LayerPlacement TreePainter::placeLayer(const DisplayObject& o, const cairo_matrix_t& m) {
+    LayerPlacement p;
+    if (!layers_ || o.mask() || !std::isfinite(m.x0) || !std::isfinite(m.y0)) return p;
+    cairo_matrix_t linear = m;
+    linear.x0 = linear.y0 = 0;
+    DeviceRect b = bounds(o, linear);
+    if (b.empty()) {
+        p.ok = true;
+        return p;
+    }
+    const double k = std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
+    const double margin = reachOf(o) * k + 2;  // and room for antialiased edges
+    b = snappedOut({b.x0 - margin, b.y0 - margin, b.x1 + margin, b.y1 + margin});
+    const double w = b.x1 - b.x0, h = b.y1 - b.y0;
+    if (!(w <= kMaxLayerSide && h <= kMaxLayerSide && w * h <= kMaxLayerPixels)) return p;
+    // Laid on whole pixels, so that the same picture serves wherever the object moves.
+    const double tx = std::round(m.x0), ty = std::round(m.y0);
+    p.area = {b.x0 + tx, b.y0 + ty, b.x1 + tx, b.y1 + ty};
+    p.content = linear;
+    p.content.x0 = -b.x0;
+    p.content.y0 = -b.y0;
+    Hash key;
+    ContentHasher(pictures_, dirs_, scale_).subtree(key, o);
+    for (double v : {linear.xx, linear.yx, linear.xy, linear.yy, w, h}) key.num(v);
+    key.num(static_cast<std::uint64_t>(fontsystem::generation()));
+    p.key = key.h;
+    p.ok = true;
+    return p;
+}
+
+void TreePainter::drawLayer(const DisplayObject& o, const LayerPlacement& p) {
+    if (p.area.intersect(clip_).empty()) return;
+    const int w = static_cast<int>(p.area.x1 - p.area.x0), h = static_cast<int>(p.area.y1 - p.area.y0);
+    cairo_surface_t* layer = layers_->find(&o, p.key);
+    SurfaceRef unkept;
+    if (!layer) {
+        SurfaceRef made(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+        if (cairo_surface_status(made.get()) != CAIRO_STATUS_SUCCESS) {
+            note("layer: cannot make a picture of " + std::to_string(w) + "x" + std::to_string(h));
+            return;
+        }
+        cairo_t* cr = cairo_create(made.get());
+        TreePainter inner(cr, dirs_, scale_, pictures_, texts_, layers_);
+        inner.clip_ = {0, 0, static_cast<double>(w), static_cast<double>(h)};
+        inner.drawContent(o, p.content, 1.0);
+        cairo_destroy(cr);
+        cairo_surface_flush(made.get());
+        // One with a problem is not kept, so that the problem is met and reported again.
+        if (inner.problem().empty()) {
+            layer = layers_->store(&o, p.key, std::move(made));
+        } else {
+            note(inner.problem());
+            unkept = std::move(made);
+            layer = unkept.get();
+        }
+    }
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_set_source_surface(cr_, layer, p.area.x0, p.area.y0);
+    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_FAST);
+    cairo_rectangle(cr_, p.area.x0, p.area.y0, w, h);
+    fillPathWithAlpha(std::min(o.alpha(), 1.0));
+    cairo_restore(cr_);
 }
 
 TreePainter::MaskPlacement TreePainter::placeMask(const DisplayObject& o, const cairo_matrix_t& m) {
@@ -286,7 +384,7 @@ DeviceRect TreePainter::bounds(const DisplayObject& o, const cairo_matrix_t& m) 
             if (!child->isVisible() || !(child->alpha() > 0)) continue;
             cairo_matrix_t local, cm;
             if (!localMatrix(*child, local)) continue;
-            cairo_matrix_multiply(&cm, &local, &m);
+            compose(cm, local, m);
             all = all.unite(bounds(*child, cm));
         }
         return all;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "display/DisplayObject.h"
+#include "render/LayerCache.h"
 #include "render/RenderCaches.h"
 
 namespace tessel::render {
@@ -22,11 +23,25 @@ struct DeviceRect {
 
 // The object's transform relative to its parent; false when it cannot be drawn (scale 0, NaN).
 bool localMatrix(const DisplayObject& o, cairo_matrix_t& out);
+// out = local then parent. A turn undone by another (a child turned back against its parent's
+// turn) comes out exactly upright, so the object is drawn as upright ones are.
+void compose(cairo_matrix_t& out, const cairo_matrix_t& local, const cairo_matrix_t& parent);
+
+// Where an object cached as a layer lands: its picture is drawn at the object's turn and scale and
+// laid on whole device pixels.
+struct LayerPlacement {
+    bool ok = false;        // false: drawn as any other object (too large, masked, no layer cache)
+    DeviceRect area;        // the layer's pixels on the device; empty when it draws nothing
+    std::uint64_t key = 0;  // what the layer holds
+    cairo_matrix_t content{};  // object coordinates -> layer pixels
+};
 
 class TreePainter {
 public:
-    TreePainter(cairo_t* cr, const Directories& dirs, double scale, PictureCache& pictures, TextCache& texts)
-        : cr_(cr), dirs_(dirs), scale_(scale), pictures_(pictures), texts_(texts) {}
+    // Without a layer cache every object is drawn directly.
+    TreePainter(cairo_t* cr, const Directories& dirs, double scale, PictureCache& pictures, TextCache& texts,
+                LayerCache* layers = nullptr)
+        : cr_(cr), dirs_(dirs), scale_(scale), pictures_(pictures), texts_(texts), layers_(layers) {}
 
     // Draws obj, whose parent's matrix is current on cr_. `clip` is what may be touched.
     // With `ignoreVisibility` the object itself is drawn even when hidden (captures of it).
@@ -36,6 +51,9 @@ public:
     // the boxes of what is drawn (strokes included), cut by containers and masks.
     DeviceRect bounds(const DisplayObject& obj, const cairo_matrix_t& m);
 
+    // The placement of an object cached as a layer, given its full matrix.
+    LayerPlacement placeLayer(const DisplayObject& obj, const cairo_matrix_t& m);
+
     // The first problem met while drawing (missing picture, bad mask), or empty.
     const std::string& problem() const { return problem_; }
 
@@ -44,6 +62,7 @@ private:
     void drawContent(const DisplayObject& o, const cairo_matrix_t& m, double alpha);
     void drawIsolated(const DisplayObject& o, const cairo_matrix_t& m);
     bool needsIsolation(const DisplayObject& o) const;
+    void drawLayer(const DisplayObject& o, const LayerPlacement& p);
     struct MaskPlacement {
         enum State { Unreadable, HidesAll, Placed } state = Unreadable;
         cairo_surface_t* surface = nullptr;  // owned by the picture cache
@@ -79,6 +98,7 @@ private:
     double scale_;
     PictureCache& pictures_;
     TextCache& texts_;
+    LayerCache* layers_;
     DeviceRect clip_;
     std::string problem_;
 };

@@ -1,5 +1,6 @@
 // Pictures: variants by scale, decoding, header probing, sprites, masks and picture paint.
 #include <cstdio>
+#include <cstring>
 // jpeglib.h needs FILE declared first.
 #include <jpeglib.h>
 
@@ -295,6 +296,45 @@ TEST_F(RenderPictures, TurnedPicturesAndMasksFollowTheTurn) {
         EXPECT_TRUE(near(at(2 * 25, 2 * 38), kRed));
         EXPECT_TRUE(near(at(2 * 75, 2 * 62), kWhite));
         EXPECT_TRUE(near(at(2 * 75, 2 * 88), kBlack));
+    }
+}
+
+TEST_F(RenderPictures, APictureTurnedBackAgainstItsParentsTurnIsDrawnAsAnUprightOne) {
+    // A badge orbiting on a turning holder, turned back by as much: upright on screen, so laid on
+    // whole pixels like any upright picture, not resampled through a turn that is not there.
+    writePicture(resource("halves.png"), 40, 40, [](cairo_t* cr) {
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 0, 0, 1);
+        cairo_rectangle(cr, 0, 0, 20, 40);
+        cairo_fill(cr);
+    });
+    for (const double turn : {17.3, 33.7, 200.1}) {
+        SCOPED_TRACE(turn);
+        Stage& stage = makeStage(100, 100, 200, 200);
+        auto& holder = stage.root().add<Group>();
+        holder.setPosition(50, 50);
+        holder.setRotation(turn);
+        auto& orbiting = holder.add<Image>(dirs_, "halves.png", BaseDir::Resource, 30, 30);
+        orbiting.setPosition(0, -20);
+        orbiting.setRotation(-turn);
+        orbiting.setScale(0.7, 0.7);
+        const PixelBuffer turned = render();
+        // The same picture placed upright where the turn put it.
+        double x = 0, y = -20;
+        holder.localToContent(x, y);
+        holder.removeSelf();
+        auto& upright = stage.root().add<Image>(dirs_, "halves.png", BaseDir::Resource, 30, 30);
+        upright.setPosition(x, y);
+        upright.setScale(0.7, 0.7);
+        const PixelBuffer& reference = render();
+        int differing = 0;
+        for (int py = 0; py < 200; ++py)
+            for (int px = 0; px < 200; ++px)
+                if (std::memcmp(turned.data.data() + py * turned.stride + px * 4,
+                                reference.data.data() + py * reference.stride + px * 4, 4) != 0)
+                    ++differing;
+        EXPECT_EQ(differing, 0);
     }
 }
 
