@@ -2,6 +2,8 @@
 
 #include "AddNewFriendScene.h"
 #include "App.h"
+#include "CongratulationScene.h"
+#include "Crop.h"
 #include "FriendListScene.h"
 #include "LoginScene.h"
 #include "MatchScreen.h"
@@ -11,6 +13,7 @@
 #include "ProfileScene.h"
 #include "QuestionScreen.h"
 #include "SignIn.h"
+#include "Signup.h"
 #include "RankingScene.h"
 #include "Settings.h"
 #include "Splash.h"
@@ -20,6 +23,7 @@
 #include "dummyScene.h"
 #include "moreAppScreen.h"
 #include "utilities/ForgotPassword.h"
+#include "utilities/avatarList.h"
 #include "utilities/countryList.h"
 
 namespace wickora {
@@ -29,8 +33,13 @@ void registerScenes(App& app) {
     scenes.registerScene("Splash", [&app] { return std::make_unique<Splash>(app); });
     scenes.registerScene("LoginScene", [&app] { return std::make_unique<LoginScene>(app); });
     scenes.registerScene("SignIn", [&app] { return std::make_unique<SignIn>(app); });
+    scenes.registerScene("Signup", [&app] { return std::make_unique<Signup>(app); });
+    scenes.registerScene("CongratulationScene", [&app] { return std::make_unique<CongratulationScene>(app); });
+    scenes.registerScene("ProfileScene", [&app] { return std::make_unique<ProfileScene>(app); });
     // Overlays opened without callbacks; their openers register them again with their own.
     scenes.registerScene(kCountryListScene, [&app] { return std::make_unique<CountryList>(app, CountryListOptions{}); });
+    scenes.registerScene(kCropScene, [&app] { return std::make_unique<Crop>(app, CropOptions{}); });
+    scenes.registerScene(kAvatarListScene, [&app] { return std::make_unique<AvatarList>(app, AvatarListOptions{}); });
     scenes.registerScene(kForgotPasswordScene,
                          [&app] { return std::make_unique<ForgotPassword>(app, ForgotPasswordOptions{}); });
     scenes.registerScene("MenuScene", [&app] { return std::make_unique<MenuScene>(app); });
@@ -46,9 +55,7 @@ void registerScenes(App& app) {
     scenes.registerScene("moreAppScreen", [&app] { return std::make_unique<moreAppScreen>(app); });
     scenes.registerScene("FriendListScene", [&app] { return std::make_unique<FriendListScene>(app); });
     scenes.registerScene("AddNewFriendScene", [&app] { return std::make_unique<AddNewFriendScene>(app); });
-    // Placeholders until their screens are built.
     scenes.registerScene("NotificationScene", [&app] { return std::make_unique<NotificationScene>(app); });
-    scenes.registerScene("ProfileScene", [&app] { return std::make_unique<ProfileScene>(app); });
 }
 
 }  // namespace wickora

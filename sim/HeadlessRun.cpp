@@ -38,6 +38,8 @@ int runHeadless(const SimOptions& options, const SimApp& app, const nlohmann::js
     }
 
     headless::HeadlessOptions platformOptions;
+
+    if (!options.cameraPicture.empty()) platformOptions.cameraPicture = options.cameraPicture;
     platformOptions.echoLog = !options.quiet;
     if (auto token = setting(settings, "simulatorPushToken"); !token.empty()) platformOptions.pushToken = token;
     platformOptions.facebookUrl = setting(settings, "facebookUrl");

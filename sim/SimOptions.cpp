@@ -1,6 +1,7 @@
 #include "SimOptions.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -13,7 +14,7 @@ std::string usageText() {
     return "usage: wickora-sim [--headless] [--script FILE] [--app NAME] [--settings FILE] [--data-dir DIR]\n"
            "                   [--out DIR] [--model NAME] [--pixels WxH] [--environment simulator|device]\n"
            "                   [--clock virtual|real] [--push-token TOKEN] [--no-share] [--quiet] [--debug]\n"
-           "                   [--first-frame]\n";
+           "                   [--camera-picture FILE] [--first-frame]\n";
 }
 
 std::optional<SimOptions> parseOptions(int argc, char** argv, std::string& error) {
@@ -41,13 +42,20 @@ std::optional<SimOptions> parseOptions(int argc, char** argv, std::string& error
             o.exitAtFirstFrame = true;
         } else if (a == "--script" || a == "--settings" || a == "--data-dir" || a == "--out" || a == "--app" ||
                    a == "--model" || a == "--pixels" || a == "--environment" || a == "--clock" ||
-                   a == "--push-token") {
+                   a == "--push-token" || a == "--camera-picture") {
             if (!value(v)) return std::nullopt;
             if (a == "--script") o.script = v;
             if (a == "--settings") o.settings = v;
             if (a == "--data-dir") o.dataDir = v;
             if (a == "--out") o.outputDir = v;
             if (a == "--app") o.app = v;
+            if (a == "--camera-picture") {
+                if (!std::filesystem::is_regular_file(v)) {
+                    error = "--camera-picture: no file " + v;
+                    return std::nullopt;
+                }
+                o.cameraPicture = std::filesystem::absolute(v);
+            }
             if (a == "--model") o.device.model = v;
             if (a == "--push-token") {
                 // The push relay's form of a device address.

@@ -23,6 +23,7 @@ struct SimOptions {
     bool share = true;                // --no-share: the share and mail services are unavailable
     bool debug = false;               // the app's debug printing (secrets stay hidden)
     std::string pushToken;            // window mode: this instance's device token (else the settings')
+    std::filesystem::path cameraPicture;  // what the camera takes; empty: the device has no camera
     bool exitAtFirstFrame = false;    // window mode: print "first-frame MS" and leave once it shows
 };
 

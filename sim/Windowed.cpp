@@ -35,6 +35,8 @@ int runWindowed(const SimOptions& options, const SimApp& app, const nlohmann::js
     if (dataDir.empty() && !scripted) dataDir = resourceDir / ".local" / "sim-player";
 
     gtk::GtkOptions platformOptions;
+
+    if (!options.cameraPicture.empty()) platformOptions.cameraPicture = options.cameraPicture;
     platformOptions.title = options.dataDir.empty() ? "Wickora" : "Wickora — " + options.dataDir.filename().string();
     platformOptions.pushToken = !options.pushToken.empty() ? options.pushToken : setting(settings, "simulatorPushToken");
     platformOptions.pushRelayUrl = setting(settings, "pushRelayUrl");

@@ -72,12 +72,14 @@ void DeviceHandOver::handOver() {
 }
 
 void DeviceHandOver::updateInstallation() {
-    if (!app_.activityIndicator.isPlaying) app_.activityIndicator.play({.enableText = true, .text = "Signing in"});
+    if (!app_.activityIndicator.isPlaying) app_.activityIndicator.play({.enableText = true, .text = options_.caption});
     const std::string installation = app_.notification.objectId.value_or("");
     app_.parse.updateInstallation(installation, Json{{"pushId", credentials.userObjId.value_or("")}}, [this](const Json& r) {
         if (isSuccess(r)) {
             counter = 1;
-            return updateUserDevice();
+            if (options_.updateUserDevice) return updateUserDevice();
+            app_.activityIndicator.stop();
+            return finish();
         }
         if (codeOf(r) == kOfflineCode) {
             app_.activityIndicator.stop();
@@ -114,10 +116,7 @@ void DeviceHandOver::updateUserDevice() {
 
 void DeviceHandOver::finish() {
     app_.parse.saveUserCredentials(credentials);
-    auto& scenes = app_.engine.scenes();
-    // The welcome screen of new social players comes with the sign-up work; until then the menu.
-    const std::string next = scenes.hasScene(options_.nextScene) ? options_.nextScene : "MenuScene";
-    scenes.gotoScene(next, tessel::SceneOptions{.effect = tessel::SceneEffect::Fade, .timeMs = 150});
+    app_.engine.scenes().gotoScene(options_.nextScene, tessel::SceneOptions{.effect = tessel::SceneEffect::Fade, .timeMs = 150});
 }
 
 }  // namespace wickora

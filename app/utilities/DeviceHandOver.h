@@ -19,6 +19,10 @@ struct HandOverOptions {
     int defaultPhotoTag = 1;  // when the reply carries none: 1 for SignIn, 0 on the social path
     // SignIn shows its text fields again whenever an attempt ends or stops for an alert.
     std::function<void()> showFields;
+    // The busy caption while the installation is bound.
+    std::string caption = "Signing in";
+    // A new account already carries this device's installation: no user update follows.
+    bool updateUserDevice = true;
 };
 
 class DeviceHandOver {

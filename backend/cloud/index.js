@@ -2,7 +2,7 @@
 // Cloud Code: one module per concern, all sharing one context (database, relay, settings).
 const { shieldFunctions } = require('./shield');
 
-const modules = [require('./users'), require('./questions'), require('./matches'), require('./friends'), require('./rankings')];
+const modules = [require('./users'), require('./pictures'), require('./questions'), require('./matches'), require('./friends'), require('./rankings')];
 
 function registerCloud(ctx) {
   shieldFunctions(ctx);

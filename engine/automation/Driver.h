@@ -8,6 +8,7 @@
 //   tap "TEXT" | tap id=ID      the topmost visible text equal to TEXT, or object with that id or
 //                               name, tapped at the centre of its bounds (a cover above blocks it)
 //   tap-at X Y                  drag X1 Y1 X2 Y2 [MS]
+//   pinch X Y FROM TO [MS]      two fingers around (X, Y), FROM apart moving to TO apart
 //   type ID "TEXT"              return ID
 //   alert "BUTTON"              alert-cancel            expect-alert "TEXT"     expect-no-alert
 //   expect "TEXT"               expect-no "TEXT"        (a whole visible text, alert text, button or

@@ -46,6 +46,20 @@ StepResult number(const std::string& s, const Range& range, double& out) {
     return StepResult::pass();
 }
 
+// The optional time argument at index, kept as given when absent.
+StepResult optionalDuration(const ScriptLine& line, std::size_t index, double& ms) {
+    return line.args.size() > index ? number(line.args[index], kDuration, ms) : StepResult::pass();
+}
+
+// Moves fingers over ms of app time, a frame at a time: `at(t)` places them for t up to 1.
+void glide(Driver& d, double ms, const std::function<void(double t)>& at) {
+    const int steps = std::max(1, static_cast<int>(ms / Runtime::kFrameMs));
+    for (int i = 1; i <= steps; ++i) {
+        d.pump(ms / steps);
+        at(static_cast<double>(i) / steps);
+    }
+}
+
 #define WANT(min, max, form) \
     if (auto u = usage(line, min, max, form); !u.ok) return u
 
@@ -137,18 +151,33 @@ void Driver::addBuiltins() {
         NUMBER(x2, line.args[2], kPoint);
         NUMBER(y2, line.args[3], kPoint);
         double ms = 300;
-        if (line.args.size() == 5) {
-            if (auto n = number(line.args[4], kDuration, ms); !n.ok) return n;
-        }
+        if (auto n = optionalDuration(line, 4, ms); !n.ok) return n;
         Stage& stage = d.engine().stage();
-        int steps = std::max(1, static_cast<int>(ms / Runtime::kFrameMs));
         stage.touchContent(0, TouchPhase::Began, x1, y1);
-        for (int i = 1; i <= steps; ++i) {
-            d.pump(ms / steps);
-            double t = static_cast<double>(i) / steps;
-            stage.touchContent(0, TouchPhase::Moved, x1 + (x2 - x1) * t, y1 + (y2 - y1) * t);
-        }
+        glide(d, ms, [&](double t) { stage.touchContent(0, TouchPhase::Moved, x1 + (x2 - x1) * t, y1 + (y2 - y1) * t); });
         stage.touchContent(0, TouchPhase::Ended, x2, y2);
+        d.settle();
+        return StepResult::pass();
+    });
+    addCommand("pinch", [](Driver& d, const ScriptLine& line) {
+        WANT(4, 5, "pinch X Y FROM TO [MS]");
+        NUMBER(x, line.args[0], kPoint);
+        NUMBER(y, line.args[1], kPoint);
+        NUMBER(from, line.args[2], kPoint);
+        NUMBER(to, line.args[3], kPoint);
+        double ms = 300;
+        if (auto n = optionalDuration(line, 4, ms); !n.ok) return n;
+        // Two fingers level with each other, FROM apart and then TO apart, around (X, Y).
+        Stage& stage = d.engine().stage();
+        stage.touchContent(0, TouchPhase::Began, x - from / 2, y);
+        stage.touchContent(1, TouchPhase::Began, x + from / 2, y);
+        glide(d, ms, [&](double t) {
+            const double half = (from + (to - from) * t) / 2;
+            stage.touchContent(0, TouchPhase::Moved, x - half, y);
+            stage.touchContent(1, TouchPhase::Moved, x + half, y);
+        });
+        stage.touchContent(1, TouchPhase::Ended, x + to / 2, y);
+        stage.touchContent(0, TouchPhase::Ended, x - to / 2, y);
         d.settle();
         return StepResult::pass();
     });

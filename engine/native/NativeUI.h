@@ -84,6 +84,16 @@ struct ShareRequest {
     std::function<void(bool completed)> onComplete;
 };
 
+// ---- Picture pickers ----------------------------------------------------------------------
+enum class PictureSource { Camera, PhotoLibrary };
+
+struct PickedPicture {
+    enum class Outcome { Picked, Cancelled, Failed } outcome = Outcome::Cancelled;
+    std::string file;   // Picked: the copy's name in the temporary directory
+    std::string error;  // Failed: why, for the console
+};
+using PicturePickListener = std::function<void(const PickedPicture&)>;
+
 class NativeUI {
 public:
     virtual ~NativeUI() = default;
@@ -110,6 +120,11 @@ public:
 
     virtual bool canShowShare(const std::string& service) const = 0;
     virtual bool showShare(ShareRequest request) = 0;
+
+    virtual bool hasCamera() const = 0;
+    // Lets the player choose a picture; a chosen one is copied into the temporary directory as
+    // tempName (what it holds is not checked). The listener is called once, later.
+    virtual void pickPicture(PictureSource source, const std::string& tempName, PicturePickListener listener) = 0;
 };
 
 }  // namespace tessel

@@ -90,5 +90,23 @@ bool remove(const Directories& dirs, const std::string& file, BaseDir d) {
     return std::filesystem::remove(*p, ec) && !ec;
 }
 
+bool importFile(const Directories& dirs, const std::filesystem::path& source, const std::string& to, BaseDir d,
+                std::string& error) {
+    auto dst = d == BaseDir::Resource ? std::nullopt : dirs.resolve(to, d);
+    if (!dst) {
+        error = "not a file name of the app's directories: " + to;
+        return false;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(source, ec)) {
+        error = "not a file: " + source.string();
+        return false;
+    }
+    if (dst->has_parent_path()) std::filesystem::create_directories(dst->parent_path(), ec);
+    std::filesystem::copy_file(source, *dst, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) error = "cannot copy " + source.string() + ": " + ec.message();
+    return !ec;
+}
+
 }  // namespace files
 }  // namespace tessel

@@ -32,6 +32,10 @@ bool write(const Directories& dirs, const std::string& file, BaseDir d, const st
 bool copy(const Directories& dirs, const std::string& from, BaseDir fromDir, const std::string& to, BaseDir toDir);
 bool rename(const Directories& dirs, const std::string& from, const std::string& to, BaseDir d);
 bool remove(const Directories& dirs, const std::string& file, BaseDir d);
+// Copies a file from outside the app's directories (what a picker chose) into one of them,
+// replacing any file there; on failure says why in `error`.
+bool importFile(const Directories& dirs, const std::filesystem::path& source, const std::string& to, BaseDir d,
+                std::string& error);
 }  // namespace files
 
 }  // namespace tessel

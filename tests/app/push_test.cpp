@@ -44,7 +44,13 @@ struct PushHarness : GamesHarness {
             case Screen::result:
                 enter("MatchScreen", {{"type", "done"}, {"score", 40}, {"isScoreSubmitted", true}, {"result", matchRecord("m-p1")}});
                 break;
-            case Screen::profile: enter("ProfileScene"); break;
+            case Screen::profile:
+                // Loaded, so its busy indicator (which holds pushes back) has stopped.
+                transport().on("GET", "/users/me$", [](const tessel::HttpRequest&) {
+                    return tessel::FakeReply{200, R"({"objectId":"u1","cumulativeScore":10})"};
+                });
+                enter("ProfileScene");
+                break;
         }
         transport().clearLog();
     }

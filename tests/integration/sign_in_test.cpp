@@ -1,8 +1,8 @@
 // Signing in against the local backend world through the screens, as a person would: with a
 // password, through Facebook and Twitter (each creating the player with the chosen country, a
-// second sign-in finding the same player; also from a guest's practice prompt), after a real
-// password reset by mail, and a second device taking the pushes over. Each device is a headless
-// app on its own virtual clock.
+// second sign-in finding the same player, both ending on the welcome screen; also from a guest's
+// practice prompt), after a real password reset by mail, and a second device taking the pushes
+// over. Each device is a headless app on its own virtual clock.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -171,7 +171,7 @@ TEST_F(SignInFlow, FacebookCreatesThePlayerWithTheCountryAndFindsThemAgain) {
         ASSERT_NO_FATAL_FAILURE(d.toLogInScreen());
         ASSERT_TRUE(d.run("tap \"Sign In with Facebook\""));
         ASSERT_NO_FATAL_FAILURE(d.chooseCountry("nep", "Nepal"));
-        ASSERT_NO_FATAL_FAILURE(d.finishSignIn("MenuScene"));
+        ASSERT_NO_FATAL_FAILURE(d.finishSignIn("CongratulationScene"));
         firstId = d.app->parse.getUserId().value_or("");
         const Json me = d.me();
         EXPECT_EQ(me.value("countryName", ""), "Nepal");
@@ -183,7 +183,7 @@ TEST_F(SignInFlow, FacebookCreatesThePlayerWithTheCountryAndFindsThemAgain) {
     ASSERT_NO_FATAL_FAILURE(again.toLogInScreen());
     ASSERT_TRUE(again.run("tap \"Sign In with Facebook\""));
     ASSERT_NO_FATAL_FAILURE(again.chooseCountry("ind", "India"));
-    ASSERT_NO_FATAL_FAILURE(again.finishSignIn("MenuScene"));
+    ASSERT_NO_FATAL_FAILURE(again.finishSignIn("CongratulationScene"));
     EXPECT_EQ(again.app->parse.getUserId().value_or("?"), firstId);
     EXPECT_EQ(again.me().value("countryName", ""), "India");
 }
@@ -210,7 +210,7 @@ TEST_F(SignInFlow, TwitterWebLogInCreatesThePlayerWithTheCountryAndFindsThemAgai
         ASSERT_TRUE(d.run("web-navigate " + back));
         const std::string name = country;
         ASSERT_NO_FATAL_FAILURE(d.chooseCountry(name.substr(0, 3), name));
-        ASSERT_NO_FATAL_FAILURE(d.finishSignIn("MenuScene"));
+        ASSERT_NO_FATAL_FAILURE(d.finishSignIn("CongratulationScene"));
         const Json me = d.me();
         EXPECT_EQ(me.value("countryName", ""), name);
         EXPECT_EQ(me.value("name", ""), screen);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/gtk/PictureChooser.h"
+
 namespace tessel::gtk {
 
 namespace {
@@ -144,6 +146,29 @@ EntryField* GtkNativeUI::field(const std::string& id) const {
 
 std::vector<WebKitView*> GtkNativeUI::liveViews() const {
     return live(views_);
+}
+
+void GtkNativeUI::pickPicture(PictureSource source, const std::string& tempName, PicturePickListener listener) {
+    // Copies the chosen file in and answers on the event loop, as every native answer comes.
+    auto deliver = [this, tempName, listener = std::move(listener)](std::optional<std::string> file) {
+        PickedPicture picked;
+        if (file && directories) {
+            picked.outcome = files::importFile(*directories, *file, tempName, BaseDir::Temporary, picked.error)
+                                 ? PickedPicture::Outcome::Picked
+                                 : PickedPicture::Outcome::Failed;
+            if (picked.outcome == PickedPicture::Outcome::Picked) picked.file = tempName;
+        }
+        runtime_.defer(
+            [listener, picked] {
+                if (listener) listener(picked);
+            },
+            &life_);
+    };
+    if (source == PictureSource::Camera) {
+        deliver(cameraPicture ? std::optional<std::string>(cameraPicture->string()) : std::nullopt);
+        return;
+    }
+    openPictureChooser(window_.toplevel(), std::move(deliver));
 }
 
 }  // namespace tessel::gtk

@@ -2,7 +2,9 @@
 // NativeUI on real GTK widgets: alerts as modal dialogs, fields as entries, the web view as
 // WebKit, the activity indicator as a spinner; web and mail addresses go to the desktop; shares
 // to the simulator's share stand-in.
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,12 +37,17 @@ public:
     bool showRatePopup(const std::string& storeAppId) override;
     bool canShowShare(const std::string& service) const override;
     bool showShare(ShareRequest request) override;
+    bool hasCamera() const override { return cameraPicture.has_value(); }
+    void pickPicture(PictureSource source, const std::string& tempName, PicturePickListener listener) override;
 
     std::vector<EntryField*> liveFields() const;
     EntryField* field(const std::string& id) const;
     std::vector<WebKitView*> liveViews() const;
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
     std::function<void(const std::string&)> log;
+    // The picture the simulator's camera takes; absent: no camera.
+    std::optional<std::filesystem::path> cameraPicture;
+    const Directories* directories = nullptr;  // where picked pictures are copied
 
 private:
     Runtime& runtime_;

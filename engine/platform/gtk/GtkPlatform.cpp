@@ -74,6 +74,8 @@ GtkPlatform::Impl::Impl(Engine& e, GtkOptions o) : engine(e), options(std::move(
     share->log = [this](const std::string& line) { addLog(line); };
     ui = std::make_unique<GtkNativeUI>(engine.runtime(), *window, *dialogs, *share, options.title, options.launchUrls);
     ui->log = [this](const std::string& line) { addLog(line); };
+    ui->cameraPicture = options.cameraPicture;
+    ui->directories = &engine.directories();
     audio = std::make_unique<SdlAudio>(engine.runtime(), engine.directories(),
                                        [this](const std::string& line) { addLog(line); });
 

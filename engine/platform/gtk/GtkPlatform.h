@@ -34,6 +34,7 @@ struct GtkOptions {
     bool echoLog = true;                  // diagnostic lines go to stderr too
     bool useKeyring = true;               // try the Secret Service before the private file
     bool visible = true;                  // show the window at once
+    std::optional<std::filesystem::path> cameraPicture;  // what the camera takes; absent: no camera
     // Called inside the paint that drew the app's first frame, once it went to the display (for
     // launch-time measurements); keep it short.
     std::function<void()> firstFrameDrawn;

@@ -23,6 +23,23 @@ void addHeadlessCommands(Driver& driver, HeadlessPlatform& platform) {
         p->setNextPurchaseState(it->second);
         return StepResult::pass();
     });
+    for (const auto& picker : {std::pair{"pick-picture", PictureSource::PhotoLibrary},
+                               std::pair{"camera-picture", PictureSource::Camera}}) {
+        const std::string command = picker.first;
+        const PictureSource source = picker.second;
+        driver.addCommand(command, [p, source, command](Driver& d, const ScriptLine& line) {
+            if (auto u = oneArg(line, (command + " FILE|none").c_str()); !u.ok) return u;
+            if (line.args[0] == "none") {
+                p->setPickerAnswer(source, std::nullopt);
+                return StepResult::pass();
+            }
+            std::filesystem::path file = line.args[0];
+            if (file.is_relative()) file = d.engine().directories().resource / file;
+            if (!std::filesystem::is_regular_file(file)) return StepResult::fail("no picture file " + file.string());
+            p->setPickerAnswer(source, file);
+            return StepResult::pass();
+        });
+    }
     driver.addCommand("online", [p](Driver&, const ScriptLine& line) {
         if (auto u = oneArg(line, "online yes|no"); !u.ok) return u;
         if (line.args[0] != "yes" && line.args[0] != "no") return StepResult::fail("usage: online yes|no");

@@ -8,6 +8,9 @@
 //   expect-local "TEXT" | expect-no-local   a local notification (containing TEXT) is scheduled
 //   expect-web "URL-PART"               a web view shows an address containing URL-PART
 //   web-navigate URL                    the newest web view navigates (its listener may veto)
+//   pick-picture FILE|none              what the photo-library picker hands over from now on
+//   camera-picture FILE|none            what the camera takes (none: the device has no camera)
+//                                       (a relative FILE is taken from the resource folder)
 #include "automation/Driver.h"
 #include "platform/headless/HeadlessPlatform.h"
 

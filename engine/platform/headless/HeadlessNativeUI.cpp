@@ -125,8 +125,8 @@ bool HeadlessWebView::navigate(const std::string& url, UrlRequestEvent::Type typ
 
 // ---- Native UI ------------------------------------------------------------------------------
 
-HeadlessNativeUI::HeadlessNativeUI(Runtime& runtime, std::vector<std::string> shareServices)
-    : runtime_(runtime), shareServices_(std::move(shareServices)) {}
+HeadlessNativeUI::HeadlessNativeUI(Runtime& runtime, const Directories& dirs, std::vector<std::string> shareServices)
+    : runtime_(runtime), dirs_(dirs), shareServices_(std::move(shareServices)) {}
 
 AlertId HeadlessNativeUI::showAlert(const std::string& title, const std::string& message,
                                     const std::vector<std::string>& buttons, AlertListener listener) {
@@ -236,6 +236,27 @@ bool HeadlessNativeUI::showShare(ShareRequest request) {
     shares_.push_back(std::move(request));
     if (done) runtime_.defer([done] { done(true); }, &life_);
     return true;
+}
+
+void HeadlessNativeUI::setPickerAnswer(PictureSource source, std::optional<std::filesystem::path> file) {
+    (source == PictureSource::Camera ? cameraPicture_ : libraryPicture_) = std::move(file);
+}
+
+void HeadlessNativeUI::pickPicture(PictureSource source, const std::string& tempName, PicturePickListener listener) {
+    ++pickersOpened_;
+    const auto& answer = source == PictureSource::Camera ? cameraPicture_ : libraryPicture_;
+    PickedPicture picked;
+    if (answer) {
+        picked.outcome = files::importFile(dirs_, *answer, tempName, BaseDir::Temporary, picked.error)
+                             ? PickedPicture::Outcome::Picked
+                             : PickedPicture::Outcome::Failed;
+        if (picked.outcome == PickedPicture::Outcome::Picked) picked.file = tempName;
+    }
+    runtime_.defer(
+        [listener = std::move(listener), picked] {
+            if (listener) listener(picked);
+        },
+        &life_);
 }
 
 }  // namespace tessel::headless

@@ -1,7 +1,9 @@
 #pragma once
 // Native UI without a screen: alerts, fields, web views and dialogs are recorded for inspection.
 // One alert is on screen at a time: showing another closes the open one as cancelled.
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +14,7 @@ namespace tessel::headless {
 
 class HeadlessNativeUI final : public NativeUI {
 public:
-    HeadlessNativeUI(Runtime& runtime, std::vector<std::string> shareServices);
+    HeadlessNativeUI(Runtime& runtime, const Directories& dirs, std::vector<std::string> shareServices);
 
     AlertId showAlert(const std::string& title, const std::string& message,
                       const std::vector<std::string>& buttons, AlertListener listener) override;
@@ -26,6 +28,13 @@ public:
     bool showRatePopup(const std::string& storeAppId) override;
     bool canShowShare(const std::string& service) const override;
     bool showShare(ShareRequest request) override;
+    bool hasCamera() const override { return cameraPicture_.has_value(); }
+    void pickPicture(PictureSource source, const std::string& tempName, PicturePickListener listener) override;
+
+    // The file a picker hands over from now on (nothing: the player cancels; for the camera,
+    // nothing means the device has none).
+    void setPickerAnswer(PictureSource source, std::optional<std::filesystem::path> file);
+    int pickersOpened() const { return pickersOpened_; }
 
     const std::vector<RecordedAlert>& alerts() const { return alerts_; }
     const RecordedAlert* openAlert() const;
@@ -47,7 +56,10 @@ private:
     void close(RecordedAlert& alert, AlertEvent event);
 
     Runtime& runtime_;
+    const Directories& dirs_;
     std::vector<std::string> shareServices_;
+    std::optional<std::filesystem::path> cameraPicture_, libraryPicture_;
+    int pickersOpened_ = 0;
     std::vector<RecordedAlert> alerts_;
     std::map<AlertId, AlertListener> listeners_;
     AlertId lastAlert_ = 0;

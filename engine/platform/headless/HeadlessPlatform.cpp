@@ -14,7 +14,7 @@ struct HeadlessPlatform::Impl {
     Impl(Engine& e, HeadlessOptions o, HeadlessPlatform& self)
         : engine(e),
           options(std::move(o)),
-          native(e.runtime(), options.shareServices),
+          native(e.runtime(), e.directories(), options.shareServices),
           audio(e.runtime(), e.directories(), options.soundDurationMs),
           store(e.runtime(), options.storeName),
           push(e.runtime(), options.pushToken),
@@ -25,6 +25,7 @@ struct HeadlessPlatform::Impl {
           overlay(native),
           automation(e, self) {
         facebook.configure(options.facebookToken, options.facebookTestPerson);
+        native.setPickerAnswer(PictureSource::Camera, options.cameraPicture);
     }
 
     Engine& engine;
@@ -119,6 +120,10 @@ const std::vector<ShareRequest>& HeadlessPlatform::shares() const { return impl_
 void HeadlessPlatform::setShareServices(std::vector<std::string> services) {
     impl_->native.setShareServices(std::move(services));
 }
+void HeadlessPlatform::setPickerAnswer(PictureSource source, std::optional<std::filesystem::path> file) {
+    impl_->native.setPickerAnswer(source, std::move(file));
+}
+int HeadlessPlatform::pickersOpened() const { return impl_->native.pickersOpened(); }
 void HeadlessPlatform::refuseUrlsStartingWith(std::string prefix) { impl_->native.refuseUrlsStartingWith(std::move(prefix)); }
 std::vector<LocalNotificationSpec> HeadlessPlatform::scheduledLocal() const { return impl_->push.pending(); }
 const std::vector<RecordedPurchase>& HeadlessPlatform::purchasesMade() const { return impl_->store.purchases(); }

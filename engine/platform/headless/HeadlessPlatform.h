@@ -4,6 +4,7 @@
 //
 // Listeners of native things (alerts, fields, web views, stores, pushes) are always called later
 // through Runtime::defer or a timer, never from inside the call that caused them.
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -49,6 +50,8 @@ struct HeadlessOptions {
     std::string facebookTestPerson{};
     std::string facebookUrl{};
     bool echoLog = false;          // copy diagnostic lines to stderr
+    // The picture the camera takes; absent: the device has no camera.
+    std::optional<std::filesystem::path> cameraPicture{};
 };
 
 class HeadlessTextField;
@@ -121,6 +124,10 @@ public:
     void setNextPurchaseState(StoreTransaction::State s);
     void setOnline(bool on);
     void setFacebookLogin(std::string token, std::string testPerson = {});
+    // The file the camera or photo-library picker hands over from now on (nothing: cancelled,
+    // or for the camera, no camera at all).
+    void setPickerAnswer(PictureSource source, std::optional<std::filesystem::path> file);
+    int pickersOpened() const;
     void setEchoLog(bool on);
     // Whether the app is in the foreground (local notifications then arrive as Active).
     void setForeground(bool on);

@@ -1,0 +1,152 @@
+// A new player against the local backend world, through the screens: registers with a gallery
+// photo cut on the crop screen, lands on the welcome screen with the picture stored on the
+// backend, sees it on the profile screen, edits the display name and country, and signs out.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "live_app.h"
+#include "utilities/records.h"
+
+namespace wickora::test {
+namespace {
+
+constexpr double kWaitMs = 15000;
+
+struct Phone {
+    Phone(const Settings& settings, const std::string& pushToken)
+        : harness(tessel::headless::HarnessOptions{.resourceDir = WICKORA_SOURCE_DIR,
+                                                   .device = iphone(),
+                                                   .headless = {.pushToken = pushToken},
+                                                   .liveNetwork = true}) {
+        app = startUp(harness.engine(), StartUpOptions{.settings = settings});
+    }
+    ~Phone() { app.reset(); }
+    static tessel::DeviceFacts iphone() {
+        tessel::DeviceFacts d;
+        d.model = "iPhone";
+        d.environment = "device";
+        d.platformName = "iPhone OS";
+        return d;
+    }
+    bool run(const std::string& line) {
+        const bool ok = harness.driver().run(line);
+        if (!ok) ADD_FAILURE() << harness.driver().lastFailure();
+        return ok;
+    }
+    bool waitFor(const std::function<bool()>& done) { return harness.driver().waitUntil(done, kWaitMs); }
+    std::string scene() { return harness.engine().scenes().currentSceneName(); }
+    std::string alert() {
+        auto* a = harness.platform().openAlert();
+        return a ? a->message : "none";
+    }
+    Json me() {
+        auto out = std::make_shared<Json>();
+        app->parse.getMe([out](const Json& r) { *out = r; });
+        waitFor([out] { return !out->is_null(); });
+        return out->value("response", Json::object());
+    }
+    tessel::HttpEvent fetch(const std::string& url) {
+        auto out = std::make_shared<std::optional<tessel::HttpEvent>>();
+        tessel::HttpRequest req;
+        req.url = url;
+        harness.engine().network().request(std::move(req), [out](const tessel::HttpEvent& e) {
+            if (e.phase == tessel::HttpEvent::Phase::Ended) *out = e;
+        });
+        waitFor([out] { return out->has_value(); });
+        return out->value_or(tessel::HttpEvent{});
+    }
+    void chooseCountry(const std::string& typed, const std::string& name) {
+        ASSERT_TRUE(run("type country \"x\""));
+        ASSERT_TRUE(run("wait-for \"Select Country\" 5000"));
+        ASSERT_TRUE(run("type search \"" + typed + "\""));
+        ASSERT_TRUE(run("tap \"" + name + "\""));
+        ASSERT_TRUE(run("wait 300"));
+    }
+    void openProfile() {
+        ASSERT_TRUE(run("tap-at 29.6 18.5"));
+        ASSERT_TRUE(run("wait 600"));
+        ASSERT_TRUE(run("tap \"Profile\""));
+        ASSERT_TRUE(run("wait-scene ProfileScene 3000"));
+        ASSERT_TRUE(run("wait-for \"Total Score\" 15000"));
+    }
+
+    tessel::headless::HeadlessHarness harness;
+    std::unique_ptr<App> app;
+};
+
+TEST(SignUpFlow, RegistersWithAPhotoEditsTheProfileAndSignsOut) {
+    std::string why;
+    auto settings = worldSettings(why);
+    if (!settings) GTEST_SKIP() << "no settings file: " << why;
+    const std::string suffix = std::to_string(std::mt19937_64(std::random_device{}())() % 1000000000ULL);
+    Phone p(*settings, "signup-device-" + suffix);
+    if (p.fetch(settings->backendEndpoint + "health").status != 200) GTEST_SKIP() << "the backend world is not running";
+    p.harness.platform().push().registerForPush();
+    ASSERT_TRUE(p.waitFor([&] { return p.app->notification.objectId.has_value(); })) << "no installation";
+
+    ASSERT_TRUE(p.run("wait-scene MenuScene 5000"));
+    ASSERT_TRUE(p.run("wait 400"));
+    ASSERT_TRUE(p.run("tap \"Sign In\""));
+    ASSERT_TRUE(p.run("wait-scene LoginScene 3000"));
+    ASSERT_TRUE(p.run("tap id=signup"));
+    ASSERT_TRUE(p.run("wait-scene Signup 3000"));
+    const std::string user = "su_" + suffix;
+    ASSERT_TRUE(p.run("type username \"" + user + "\""));
+    ASSERT_TRUE(p.run("type name \"Sam\""));
+    ASSERT_NO_FATAL_FAILURE(p.chooseCountry("ind", "India"));
+    ASSERT_TRUE(p.run("type email \" " + user + "@Example.com \""));
+    ASSERT_TRUE(p.run("type password \"pw-" + suffix + "\""));
+    ASSERT_TRUE(p.run("type rePassword \"pw-" + suffix + "\""));
+    ASSERT_TRUE(p.run("pick-picture tests/fixtures/pictures/photo.jpg"));
+    ASSERT_TRUE(p.run("tap id=picture"));
+    ASSERT_TRUE(p.run("wait 400"));
+    ASSERT_TRUE(p.run("tap \"Choose From Gallery\""));
+    ASSERT_TRUE(p.run("wait 600"));
+    ASSERT_TRUE(p.run("tap id=Crop"));
+    ASSERT_TRUE(p.run("wait 400"));
+    ASSERT_TRUE(p.run("tap id=Submit"));
+    ASSERT_TRUE(p.waitFor([&] { return p.scene() == "CongratulationScene"; })) << "on " << p.scene() << ", alert: " << p.alert();
+    EXPECT_TRUE(p.app->parse.isUserLogin());
+
+    const Json me = p.me();
+    EXPECT_EQ(me.value("email", ""), user + "@example.com");
+    EXPECT_EQ(me.value("photoTag", 0), 1);
+    EXPECT_EQ(me.value("installationId", ""), *p.app->notification.objectId);
+    const Json image = me.value("image", Json::object());
+    EXPECT_EQ(image.value("userType", ""), "Parse");
+    const auto stored = p.fetch(image.value("url", ""));
+    ASSERT_EQ(stored.status, 200) << "the picture is on the backend";
+    EXPECT_TRUE(stored.body.starts_with("\x89PNG")) << "what the crop screen wrote";
+
+    ASSERT_TRUE(p.run("wait 400"));
+    ASSERT_TRUE(p.run("tap id=next"));
+    ASSERT_TRUE(p.run("wait-scene MenuScene 3000"));
+    ASSERT_NO_FATAL_FAILURE(p.openProfile());
+    // The badge shows the uploaded picture: downloaded into the picture cache by its name.
+    const auto cached = p.harness.engine().directories().documents / image.value("name", "-");
+    EXPECT_TRUE(p.waitFor([&] { return std::filesystem::exists(cached); })) << cached;
+    EXPECT_TRUE(p.run("expect \"Sam\""));
+
+    ASSERT_TRUE(p.run("tap id=editProfile"));
+    ASSERT_TRUE(p.run("wait-scene Signup 3000"));
+    ASSERT_TRUE(p.run("type name \" Jr\""));
+    ASSERT_NO_FATAL_FAILURE(p.chooseCountry("nep", "Nepal"));
+    ASSERT_TRUE(p.run("tap id=Submit"));
+    ASSERT_TRUE(p.waitFor([&] { return p.scene() == "ProfileScene"; })) << "alert: " << p.alert();
+    ASSERT_TRUE(p.run("wait 400"));  // the fade in: touches wait for it
+    ASSERT_TRUE(p.run("wait-for \"Total Score\" 15000"));
+    EXPECT_TRUE(p.run("expect \"Sam Jr\""));
+    const Json edited = p.me();
+    EXPECT_EQ(edited.value("name", ""), "Sam Jr");
+    EXPECT_EQ(edited.value("countryName", ""), "Nepal");
+
+    ASSERT_TRUE(p.run("tap id=logout"));
+    ASSERT_TRUE(p.waitFor([&] { return p.scene() == "Splash"; })) << "on " << p.scene() << ", alert: " << p.alert();
+    EXPECT_TRUE(p.app->parse.isGuestUser());
+    ASSERT_TRUE(p.run("wait-scene MenuScene 5000"));
+    EXPECT_TRUE(p.run("wait-for \"Hi Guest,\" 3000"));
+}
+
+}  // namespace
+}  // namespace wickora::test
