@@ -16,7 +16,8 @@ void CongratulationScene::create(const tessel::SceneEvent&) {
     auto& cup = view().add<tessel::Image>(dirs, "assets/images/Congratulation/cup.png", tessel::BaseDir::Resource, 293, 195);
     cup.setPosition(app_._w, app_._H * 0.5);
     auto& text = view().add<tessel::Text>(
-        kWelcome, tessel::TextStyle{.font = app_.FONT1, .fontSize = 18, .wrapWidth = 293, .align = tessel::TextAlign::Center});
+        app_.engine.textMeasurer(), kWelcome,
+        tessel::TextStyle{.font = app_.FONT1, .fontSize = 18, .wrapWidth = 293, .align = tessel::TextAlign::Center});
     text.setColor(tessel::Color::white());
     text.setPosition(app_._w, cup.y() + 20);
     NewButtonOptions next{.id = "next", .label = std::string("Next"), .width = 150, .height = 31};

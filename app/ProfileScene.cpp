@@ -101,11 +101,12 @@ void ProfileScene::create(const tessel::SceneEvent&) {
 
 void ProfileScene::drawStats(const ProfileStats& stats) {
     const auto& dirs = app_.engine.directories();
+    const auto& texts = app_.engine.textMeasurer();
     auto addCircles = [&](const std::vector<Circle>& circles, double labelY, const char* file, double side, double valueSize,
                           double maxWidth) {
         for (const auto& c : circles) {
-            auto& label = view().add<tessel::Text>(c.label, tessel::TextStyle{.font = app_.FONT1, .fontSize = 15,
-                                                                                .align = tessel::TextAlign::Center});
+            auto& label = view().add<tessel::Text>(
+                texts, c.label, tessel::TextStyle{.font = app_.FONT1, .fontSize = 15, .align = tessel::TextAlign::Center});
             label.setColor(tessel::Color::white());
             label.setPosition(c.x, labelY);
             const double y = labelY + 0.8 * side;
@@ -116,9 +117,9 @@ void ProfileScene::drawStats(const ProfileStats& stats) {
             const tessel::ImageInfo info = tessel::probeImage(dirs.resource.string() + "/" + file);
             const double scale = info.ok && info.pixelWidth > 0 ? side / info.pixelWidth : 1;
             circle.setMask(tessel::Mask{.file = file, .xScale = scale, .yScale = scale});
-            auto& value = view().add<tessel::Text>(convertNumber(c.value), tessel::TextStyle{.font = app_.FONT1,
-                                                                                               .fontSize = valueSize,
-                                                                                               .align = tessel::TextAlign::Center});
+            auto& value = view().add<tessel::Text>(
+                texts, convertNumber(c.value),
+                tessel::TextStyle{.font = app_.FONT1, .fontSize = valueSize, .align = tessel::TextAlign::Center});
             value.setColor(tessel::Color::white());
             value.name = std::string(c.label) + " value";
             app_.utility.stringFontSizeWithWidth(value, maxWidth);

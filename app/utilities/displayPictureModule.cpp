@@ -78,7 +78,8 @@ DisplayPicture::DisplayPicture(App& app, DisplayPictureOptions options) : app_(a
     group.setMask(tessel::Mask{.file = "assets/masks/avatarMask.png"});
     add<tessel::Image>(dirs, "assets/images/avatar.png", tessel::BaseDir::Resource, kSide, kSide);
 
-    auto& caption = add<tessel::Text>("Tap to change", tessel::TextStyle{.font = app_.FONT1, .fontSize = 14});
+    auto& caption = add<tessel::Text>(app_.engine.textMeasurer(), "Tap to change",
+                                      tessel::TextStyle{.font = app_.FONT1, .fontSize = 14});
     caption.setColor(tessel::Color::grey(150));
     caption.setPosition(0, 66);
 
