@@ -37,6 +37,18 @@ test('a subquery on a private user field is refused like any query on it', async
   assert.deepEqual(ok.body.results.map((u) => u.objectId), [p.id]);
 });
 
+test("a device registering a token already known learns that installation's id, as a new one does", async () => {
+  const token = deviceToken();
+  const first = await rest('POST', 'installations', { body: { deviceType: 'ios', deviceToken: token, channels: ['push'] } });
+  assert.equal(first.status, 201);
+  const again = await rest('POST', 'installations', { body: { deviceType: 'ios', deviceToken: token, channels: ['push'] } });
+  assert.equal(again.status, 200);
+  assert.equal(again.body.objectId, first.body.objectId);
+  const p = await newPlayer();
+  const bind = await rest('PUT', `installations/${again.body.objectId}`, { body: { pushId: p.id }, token: p.token });
+  assert.equal(bind.status, 200, 'the reinstalled device binds its player');
+});
+
 test('an installation is read by nobody and changed only by its player or one signing in on it', async () => {
   const a = await newPlayer();
   const b = await newPlayer();
