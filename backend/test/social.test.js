@@ -43,10 +43,15 @@ test('a friends list stops at the one limit that getMyFriends lists, and only ex
 });
 
 test('searchUser matches names as plain text, case-insensitively, never the caller or agents', async () => {
-  const me = await newPlayer({ name: 'Searcher Zq' });
-  const target = await newPlayer({ name: 'Zq.Star (100%)' });
+  // A mark of this run only: other players' random name tags may hold any two letters, and the
+  // answer is one page, so a short query could leave the target off it.
+  const mark = `Zq${Math.random().toString(36).slice(2, 8)}`;
+  const me = await newPlayer({ name: `Searcher ${mark}` });
+  const target = await newPlayer({ name: `${mark}.Star (100%)` });
+  const lower = mark.toLowerCase();
   const cases = [
-    ['zq.star', [target.id]], ['ZQ.STAR (100%)', [target.id]], ['zq', [target.id]], ['.*', []], ['100_', []], ['(', [target.id]],
+    [`${lower}.star`, [target.id]], [`${mark.toUpperCase()}.STAR (100%)`, [target.id]], [lower, [target.id]], ['.*', []],
+    ['100_', []], [`${lower}.star (`, [target.id]],
     [target.username.toUpperCase(), [target.id]], ['Rohan Mehta', []],
   ];
   for (const [q, want] of cases) {
