@@ -1,6 +1,5 @@
 // Frames drawn over the last one (only the damage repainted) against the same frame drawn whole:
 // every change below must leave the kept buffer byte for byte like a full repaint.
-#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -90,14 +89,7 @@ TEST_F(RenderDamage, EveryKindOfChangeRepaintsLikeAWholeFrame) {
         whole.setFullRepaint(true);
         PixelBuffer reference;
         whole.renderStage(*stage_, reference);
-        ASSERT_EQ(partial.data.size(), reference.data.size());
-        int differing = 0;
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 200; ++x)
-                if (std::memcmp(partial.data.data() + y * partial.stride + x * 4,
-                                reference.data.data() + y * reference.stride + x * 4, 4) != 0)
-                    ++differing;
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(differingPixels(partial, reference), 0);
     }
 }
 

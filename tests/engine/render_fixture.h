@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -65,6 +66,18 @@ inline void writeFlatPicture(const std::filesystem::path& path, int w, int h, Rg
 }
 
 // A throwaway app folder with resource/, documents/ and tmp/.
+// Pixels that differ in any byte between two frames of one size; -1 when the sizes differ.
+inline int differingPixels(const PixelBuffer& a, const PixelBuffer& b) {
+    if (a.width != b.width || a.height != b.height) return -1;
+    int n = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (std::memcmp(a.data.data() + static_cast<std::ptrdiff_t>(y) * a.stride + x * 4,
+                            b.data.data() + static_cast<std::ptrdiff_t>(y) * b.stride + x * 4, 4) != 0)
+                ++n;
+    return n;
+}
+
 class RenderTest : public ::testing::Test {
 protected:
     RenderTest() {

@@ -22,15 +22,6 @@ struct Panel {
     Image* photo = nullptr;
 };
 
-int differingPixels(const PixelBuffer& a, const PixelBuffer& b) {
-    if (a.data.size() != b.data.size()) return -1;
-    int n = 0;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            if (std::memcmp(a.data.data() + y * a.stride + x * 4, b.data.data() + y * b.stride + x * 4, 4) != 0) ++n;
-    return n;
-}
-
 class RenderLayer : public RenderTest {
 protected:
     Panel build() {

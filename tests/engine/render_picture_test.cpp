@@ -1,6 +1,5 @@
 // Pictures: variants by scale, decoding, header probing, sprites, masks and picture paint.
 #include <cstdio>
-#include <cstring>
 // jpeglib.h needs FILE declared first.
 #include <jpeglib.h>
 
@@ -328,13 +327,7 @@ TEST_F(RenderPictures, APictureTurnedBackAgainstItsParentsTurnIsDrawnAsAnUpright
         upright.setPosition(x, y);
         upright.setScale(0.7, 0.7);
         const PixelBuffer& reference = render();
-        int differing = 0;
-        for (int py = 0; py < 200; ++py)
-            for (int px = 0; px < 200; ++px)
-                if (std::memcmp(turned.data.data() + py * turned.stride + px * 4,
-                                reference.data.data() + py * reference.stride + px * 4, 4) != 0)
-                    ++differing;
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(differingPixels(turned, reference), 0);
     }
 }
 

@@ -3,9 +3,8 @@
 // backend, sees it on the profile screen, edits the display name and country, and signs out.
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "live_app.h"
+#include "world_fixture.h"
 #include "utilities/records.h"
 
 namespace wickora::test {
@@ -75,13 +74,10 @@ struct Phone {
     std::unique_ptr<App> app;
 };
 
-TEST(SignUpFlow, RegistersWithAPhotoEditsTheProfileAndSignsOut) {
-    std::string why;
-    auto settings = worldSettings(why);
-    if (!settings) GTEST_SKIP() << "no settings file: " << why;
-    const std::string suffix = std::to_string(std::mt19937_64(std::random_device{}())() % 1000000000ULL);
-    Phone p(*settings, "signup-device-" + suffix);
-    if (p.fetch(settings->backendEndpoint + "health").status != 200) GTEST_SKIP() << "the backend world is not running";
+class SignUpFlow : public WorldTest {};
+
+TEST_F(SignUpFlow, RegistersWithAPhotoEditsTheProfileAndSignsOut) {
+    Phone p(settings, "signup-device-" + suffix);
     p.harness.platform().push().registerForPush();
     ASSERT_TRUE(p.waitFor([&] { return p.app->notification.objectId.has_value(); })) << "no installation";
 
