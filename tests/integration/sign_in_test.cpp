@@ -223,7 +223,8 @@ TEST_F(SignInFlow, TwitterWebLogInCreatesThePlayerWithTheCountryAndFindsThemAgai
     }
 }
 
-// A guest's practice result holds the log-in buttons; Facebook from there makes the player.
+// A guest's practice result holds the log-in buttons; Facebook from there makes the player, who is
+// welcomed as a new one.
 TEST_F(SignInFlow, AGuestSignsInWithFacebookFromThePracticeResultsPrompt) {
     const std::string person = "Pat " + suffix;
     Device d(settings, "iPhone", "pr-device-" + suffix, person);
@@ -245,7 +246,7 @@ TEST_F(SignInFlow, AGuestSignsInWithFacebookFromThePracticeResultsPrompt) {
     ASSERT_TRUE(d.run("tap \"Sign In with Facebook\""));
     EXPECT_TRUE(d.app->utility.tutorialList().empty()) << "the prompt goes before the sign-in starts";
     ASSERT_NO_FATAL_FAILURE(d.chooseCountry("sri", "Sri Lanka"));
-    ASSERT_NO_FATAL_FAILURE(d.finishSignIn("MenuScene"));
+    ASSERT_NO_FATAL_FAILURE(d.finishSignIn("CongratulationScene"));
     const Json me = d.me();
     EXPECT_EQ(me.value("countryName", ""), "Sri Lanka");
     EXPECT_EQ(me.value("name", ""), person);
