@@ -51,7 +51,7 @@ std::string normalisedEmail(const std::string& email) {
     return out;
 }
 
-struct SignUpForm::FieldSpec {
+struct SignUpForm::FieldSetup {
     const char* key;
     const char* id;
     const char* placeholder;
@@ -89,19 +89,19 @@ SignUpForm::SignUpForm(App& app, tessel::Group& scene, SignUpOptions options)
 
     using K = tessel::KeyboardType;
     using R = tessel::ReturnKey;
-    std::vector<FieldSpec> specs{
+    std::vector<FieldSetup> setups{
         {"userName", "username", "Username", K::Default, false, R::Next, "name"},
         {"name", "name", "Display Name", K::Default, false, R::Next, "email"},
         {"country", "country", "Select your country", K::Default, false, R::Default, ""},
         {"email", "email", "Email", K::Email, false, R::Done, signUpMode_ ? "password" : ""},
     };
     if (signUpMode_) {
-        specs.push_back({"password", "password", "Password", K::Default, true, R::Next, "rePassword"});
-        specs.push_back({"rePassword", "rePassword", "Re-enter password", K::Default, true, R::Done, ""});
+        setups.push_back({"password", "password", "Password", K::Default, true, R::Next, "rePassword"});
+        setups.push_back({"rePassword", "rePassword", "Re-enter password", K::Default, true, R::Done, ""});
     }
     double y = app_._H * (signUpMode_ ? 0.45 : 0.5);
-    for (const auto& spec : specs) {
-        addField(spec, y);
+    for (const auto& setup : setups) {
+        addField(setup, y);
         y += 1.4 * kFrameHeight;
     }
     if (!signUpMode_) {
@@ -125,24 +125,24 @@ SignUpForm::~SignUpForm() {
         if (field) field->remove();
 }
 
-void SignUpForm::addField(const FieldSpec& spec, double y) {
+void SignUpForm::addField(const FieldSetup& setup, double y) {
     auto& frame = add<TransparentButton>(app_, TransparentButtonOptions{.width = kFrameWidth, .height = kFrameHeight,
                                                                          .isButton = true});
     frame.setPosition(app_._w, y);
     auto field = app_.engine.platform().nativeUI().createTextField(app_._w, y, kFieldWidth, 1.425 * kFrameHeight);
-    field->id = spec.id;
-    field->setPlaceholder(spec.placeholder);
+    field->id = setup.id;
+    field->setPlaceholder(setup.placeholder);
     field->setFont(app_.FONT1, 14);
     field->setBackgroundVisible(false);
     field->setAlign(-1);
-    field->setKeyboardType(spec.keyboard);
-    field->setSecure(spec.secure);
-    field->setReturnKey(spec.returnKey);
-    const std::string key = spec.key;
+    field->setKeyboardType(setup.keyboard);
+    field->setSecure(setup.secure);
+    field->setReturnKey(setup.returnKey);
+    const std::string key = setup.key;
     field->setListener([this, key](const tessel::TextInputEvent& e) { onInput(key, e); });
     fields[key] = std::move(field);
     fieldY_[key] = y;
-    returnMovesTo_[key] = spec.returnMovesTo;
+    returnMovesTo_[key] = setup.returnMovesTo;
 }
 
 SignUpEntries SignUpForm::entries() const {

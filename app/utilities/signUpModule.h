@@ -55,8 +55,8 @@ public:
     void cleanUp();
 
 private:
-    struct FieldSpec;
-    void addField(const FieldSpec& spec, double y);
+    struct FieldSetup;
+    void addField(const FieldSetup& setup, double y);
     void onInput(const std::string& key, const tessel::TextInputEvent& e);
     void avoidKeyboard(const std::string& key);
     void slideTo(double y, std::function<void()> then = {});
