@@ -33,7 +33,7 @@ void DamageTracker::walk(const DisplayObject& o, const cairo_matrix_t& parent, s
             s.num(layer.key);
             s.num(o.alpha());
             for (double v : {layer.area.x0, layer.area.y0}) s.num(v);
-            if (!layer.area.empty()) now_.push_back(Leaf{&o, s.h, layer.area, true});
+            if (!layer.area.empty()) now_.push_back(Leaf{&o, s.h, layer.area, true, isolatedFrom_});
             return;
         }
     }
@@ -44,7 +44,11 @@ void DamageTracker::walk(const DisplayObject& o, const cairo_matrix_t& parent, s
             s.matrix(m);
             context = s.h;
         }
+        // Faded and masked groups are drawn offscreen as a whole (containers only clip).
+        const bool offscreen = (o.alpha() < 1 || o.mask()) && isolatedFrom_ == kNotIsolated;
+        if (offscreen) isolatedFrom_ = now_.size();
         for (const auto& child : static_cast<const Group&>(o).children()) walk(*child, m, context);
+        if (offscreen) isolatedFrom_ = kNotIsolated;
         return;
     }
     hasher_->own(s, o);
@@ -60,7 +64,7 @@ void DamageTracker::walk(const DisplayObject& o, const cairo_matrix_t& parent, s
     const double k = std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
     const double margin = (std::isfinite(reach * k) ? reach * k : 0) + 2;
     box = {box.x0 - margin, box.y0 - margin, box.x1 + margin, box.y1 + margin};
-    now_.push_back(Leaf{&o, s.h, box, m.xy == 0 && m.yx == 0});
+    now_.push_back(Leaf{&o, s.h, box, m.xy == 0 && m.yx == 0, isolatedFrom_});
 }
 
 Damage DamageTracker::update(const DisplayObject& root, const cairo_matrix_t& content, TreePainter& painter,
@@ -69,11 +73,14 @@ Damage DamageTracker::update(const DisplayObject& root, const cairo_matrix_t& co
     ContentHasher hasher(pictures, dirs, scale);
     hasher_ = &hasher;
     now_.clear();
+    isolatedFrom_ = kNotIsolated;
     walk(root, content, 0);
     Damage damage;
     const bool comparable = known_ && width == width_ && height == height_ && fontsystem::generation() == fontGeneration_;
     if (comparable) {
         damage.full = false;
+        damage.comparable = true;
+        damage.firstChange = std::max(last_.size(), now_.size());
         cairo_region_t* region = cairo_region_create();
         const DeviceRect screen{0, 0, static_cast<double>(width), static_cast<double>(height)};
         auto add = [&](const DeviceRect& box) {
@@ -89,6 +96,7 @@ Damage DamageTracker::update(const DisplayObject& root, const cairo_matrix_t& co
             const Leaf* before = i < last_.size() ? &last_[i] : nullptr;
             const Leaf* after = i < now_.size() ? &now_[i] : nullptr;
             if (before && after && *before == *after) continue;
+            damage.firstChange = std::min(damage.firstChange, i);
             if (before) add(before->box);
             if (after) add(after->box);
         }

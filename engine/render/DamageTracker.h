@@ -23,6 +23,8 @@ namespace tessel::render {
 struct Damage {
     bool full = true;
     std::vector<cairo_rectangle_int_t> rects;
+    bool comparable = false;  // compared with a known last frame (else nothing of it can be kept)
+    std::size_t firstChange = 0;  // the first leaf in the drawing order that differs from last frame's
     bool none() const { return !full && rects.empty(); }
 };
 
@@ -35,17 +37,27 @@ public:
     // The kept buffer no longer holds the last frame: the next one is drawn whole.
     void forget() { last_.clear(), known_ = false; }
 
+    // Leaves of the frame last tracked, in drawing order.
+    std::size_t leafCount() const { return last_.size(); }
+    const DisplayObject* leafObject(std::size_t i) const { return last_[i].object; }
+    // Whether drawing can stop before leaf i and go on from it later: it does not share a faded or
+    // masked group (drawn offscreen as a whole) with leaves before it.
+    bool canSplitAt(std::size_t i) const { return i >= last_.size() || last_[i].isolatedFrom >= i; }
+
 private:
     struct Leaf {
         const DisplayObject* object = nullptr;
         std::uint64_t summary = 0;
         DeviceRect box;
         bool upright = true;  // not turned: its edges come out the same under a clip
+        std::size_t isolatedFrom = kNotIsolated;  // the first leaf of its outermost offscreen group
         bool operator==(const Leaf& o) const { return object == o.object && summary == o.summary; }
     };
     void walk(const DisplayObject& o, const cairo_matrix_t& m, std::uint64_t context);
 
+    static constexpr std::size_t kNotIsolated = static_cast<std::size_t>(-1);
     std::vector<Leaf> last_, now_;
+    std::size_t isolatedFrom_ = kNotIsolated;  // while walking
     bool known_ = false;
     int width_ = 0, height_ = 0;
     unsigned fontGeneration_ = 0;

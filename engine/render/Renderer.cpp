@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -64,6 +65,9 @@ struct Renderer::Impl {
     const void* keptPixels = nullptr;  // the buffer holding the last frame the tracker knows
     PixelBuffer kept;                  // the stage's pixels when an overlay is drawn on a copy
     bool fullRepaint = false;
+    PixelBuffer snapshot;  // the first snapshotUpTo leaves of the frame drawn whole, when valid
+    std::size_t snapshotUpTo = 0;
+    bool snapshotValid = false;
 
     void checkFonts() {
         if (fontProblem) return;
@@ -100,16 +104,61 @@ struct Renderer::Impl {
                               width, height);
         }
         if (d.none()) return;
+        const std::string snapshotProblem = keepSnapshot(stage, d, width, height);
         for (const auto& r : d.rects) cairo_rectangle(draw.cr, r.x, r.y, r.width, r.height);
         if (!d.full) cairo_clip(draw.cr);
         cairo_new_path(draw.cr);
-        lastError = drawOn(stage, draw.cr, nullptr);
+        if (!snapshotValid) {
+            lastError = drawOn(stage, draw.cr, nullptr);
+            return;
+        }
+        // The unchanged start of the drawing order comes from the snapshot, the rest is drawn.
+        copySnapshot(d, data, width, height, stride);
+        lastError = snapshotUpTo < damage.leafCount() ? drawOn(stage, draw.cr, nullptr, damage.leafObject(snapshotUpTo)) : "";
+        if (!snapshotProblem.empty()) lastError = snapshotProblem;
+    }
+
+    // Keeps, for frames that repaint much of the screen, the pixels of the start of the drawing
+    // order that did not change (the scene under an overlay while the overlay animates), so such
+    // frames start from it. Taken or extended only in frames that repaint much anyway. Returns the
+    // first problem met drawing it.
+    std::string keepSnapshot(Stage& stage, const render::Damage& d, int width, int height) {
+        if (!d.comparable || d.firstChange < snapshotUpTo || !damage.canSplitAt(snapshotUpTo)) snapshotValid = false;
+        double damaged = 0;
+        for (const auto& r : d.rects) damaged += static_cast<double>(r.width) * r.height;
+        const bool large = d.full || damaged * 4 >= static_cast<double>(width) * height;
+        const std::size_t upTo = std::min(d.firstChange, damage.leafCount());
+        if (!d.comparable || !large || upTo == 0 || !damage.canSplitAt(upTo) || (snapshotValid && upTo <= snapshotUpTo))
+            return "";
+        const DisplayObject* until = upTo < damage.leafCount() ? damage.leafObject(upTo) : nullptr;
+        const DisplayObject* from = snapshotValid ? damage.leafObject(snapshotUpTo) : nullptr;
+        if (!snapshotValid && !sizeBuffer(snapshot, width, height)) return "";
+        CairoDraw draw(snapshot);
+        const std::string problem = drawOn(stage, draw.cr, nullptr, from, until);
+        snapshotValid = problem.empty();
+        snapshotUpTo = upTo;
+        return problem;
+    }
+
+    void copySnapshot(const render::Damage& d, std::uint8_t* data, int width, int height, int stride) const {
+        auto copy = [&](int x, int y, int w, int h) {
+            for (int row = y; row < y + h; ++row)
+                std::memcpy(data + static_cast<std::ptrdiff_t>(row) * stride + x * 4,
+                            snapshot.data.data() + static_cast<std::ptrdiff_t>(row) * snapshot.stride + x * 4,
+                            static_cast<std::size_t>(w) * 4);
+        };
+        if (d.full) return copy(0, 0, width, height);
+        for (const auto& r : d.rects) copy(r.x, r.y, r.width, r.height);
     }
 
     // Draws the stage on cr, whose current matrix maps screen pixels; returns the first problem.
-    std::string drawOn(Stage& stage, cairo_t* cr, OverlayPainter* overlay) {
+    // With `from` or `until`, only that part of the drawing order (see TreePainter::setRange),
+    // over what is already there unless it starts at the beginning.
+    std::string drawOn(Stage& stage, cairo_t* cr, OverlayPainter* overlay, const DisplayObject* from = nullptr,
+                       const DisplayObject* until = nullptr) {
         const ContentArea& area = stage.area();
         render::TreePainter painter(cr, stage.directories(), area.scale(), pictures, texts, &layers);
+        painter.setRange(from, until);
         cairo_save(cr);
         cairo_matrix_t screen;
         cairo_get_matrix(cr, &screen);
@@ -118,8 +167,10 @@ struct Renderer::Impl {
         cairo_clip_extents(cr, &clip.x0, &clip.y0, &clip.x1, &clip.y1);
         cairo_set_matrix(cr, &screen);
         // Black under everything; the bars around the content stay black.
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_paint(cr);
+        if (!from) {
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_paint(cr);
+        }
         const cairo_matrix_t content = contentMatrix(area);
         cairo_transform(cr, &content);
         cairo_rectangle(cr, 0, 0, area.width, area.height);

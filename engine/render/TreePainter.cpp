@@ -156,7 +156,38 @@ bool TreePainter::needsIsolation(const DisplayObject& o) const {
     return false;
 }
 
+void TreePainter::setRange(const DisplayObject* from, const DisplayObject* until) {
+    from_ = from;
+    until_ = until;
+    stopped_ = false;
+}
+
+namespace {
+bool holds(const DisplayObject& o, const DisplayObject* leaf) {
+    for (const DisplayObject* p = leaf; p; p = p->parent())
+        if (p == &o) return true;
+    return false;
+}
+}  // namespace
+
+bool TreePainter::outOfRange(const DisplayObject& o) {
+    if (stopped_) return true;
+    if (&o == until_) {
+        stopped_ = true;
+        return true;
+    }
+    if (from_) {
+        if (&o == from_) {
+            from_ = nullptr;
+        } else if (!holds(o, from_)) {
+            return true;  // wholly before the start
+        }
+    }
+    return false;
+}
+
 void TreePainter::drawWith(const DisplayObject& o, const cairo_matrix_t& m) {
+    if ((from_ || until_) && outOfRange(o)) return;
     if (o.isCachedAsLayer()) {
         const LayerPlacement layer = placeLayer(o, m);
         if (layer.ok) return drawLayer(o, layer);

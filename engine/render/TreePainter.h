@@ -54,11 +54,17 @@ public:
     // The placement of an object cached as a layer, given its full matrix.
     LayerPlacement placeLayer(const DisplayObject& obj, const cairo_matrix_t& m);
 
+    // Draws only part of the drawing order: from leaf `from` (null: the start) up to, not
+    // including, leaf `until` (null: the end). Both must be leaves (or layers) that share no
+    // faded or masked group with leaves before them, so that the parts add up to the whole.
+    void setRange(const DisplayObject* from, const DisplayObject* until);
+
     // The first problem met while drawing (missing picture, bad mask), or empty.
     const std::string& problem() const { return problem_; }
 
 private:
     void drawWith(const DisplayObject& o, const cairo_matrix_t& m);
+    bool outOfRange(const DisplayObject& o);
     void drawContent(const DisplayObject& o, const cairo_matrix_t& m, double alpha);
     void drawIsolated(const DisplayObject& o, const cairo_matrix_t& m);
     bool needsIsolation(const DisplayObject& o) const;
@@ -101,6 +107,9 @@ private:
     LayerCache* layers_;
     DeviceRect clip_;
     std::string problem_;
+    const DisplayObject* from_ = nullptr;   // skipping until it is met
+    const DisplayObject* until_ = nullptr;  // stopping once it is met
+    bool stopped_ = false;
 };
 
 }  // namespace tessel::render

@@ -1,0 +1,104 @@
+// Frames that start from the kept pixels of the unchanged start of the drawing order (a scene
+// under an overlay while the overlay animates) against the same frames drawn whole. Each step
+// below is applied in turn to one screen, so the snapshot is taken, extended, used, dropped when
+// what it holds changes, and taken again; every frame must equal a whole repaint byte for byte.
+#include <functional>
+
+#include "display/Group.h"
+#include "display/Shapes.h"
+#include "display/Text.h"
+#include "render_fixture.h"
+
+namespace tessel::testing {
+namespace {
+
+// A scene (backdrop, a turned badge, a label, a faded card) under an overlay group: a dark cover,
+// a turned door cached as a layer and a panel drawn directly.
+struct Screen {
+    Rect* backdrop = nullptr;
+    Rect* badge = nullptr;
+    Text* label = nullptr;
+    Group* card = nullptr;
+    Group* overlay = nullptr;
+    Rect* cover = nullptr;
+    Rect* door = nullptr;
+    Rect* panel = nullptr;
+};
+
+struct Step {
+    const char* name;
+    std::function<void(Screen&)> apply;
+};
+
+class RenderSnapshot : public RenderTest {
+protected:
+    Screen build() {
+        Stage& stage = makeStage(100, 160, 200, 320);
+        Screen s;
+        s.backdrop = &stage.root().add<Rect>(100, 160);
+        s.backdrop->setPosition(50, 80);
+        s.backdrop->setFill(Gradient{Color::grey(40), Color::grey(200), GradientDirection::Down});
+        s.badge = &stage.root().add<Rect>(30, 12);
+        s.badge->setPosition(30, 40);
+        s.badge->setRotation(20);
+        s.badge->setFill(Color::rgb255(200, 40, 40));
+        s.label = &stage.root().add<Text>(texts_, "Play", TextStyle{.fontSize = 12});
+        s.label->setPosition(60, 100);
+        s.card = &stage.root().add<Group>();
+        s.card->setAlpha(0.6);
+        auto& face = s.card->add<Rect>(40, 30, 5);
+        face.setPosition(50, 130);
+        face.setFill(Color::rgb255(20, 120, 220));
+        s.overlay = &stage.root().add<Group>();
+        s.cover = &s.overlay->add<Rect>(100, 160);
+        s.cover->setPosition(50, 80);
+        s.cover->setFill(Color::black(0.8));
+        s.cover->setVisible(false);
+        s.door = &s.overlay->add<Rect>(160, 60);
+        s.door->setFill(Gradient{Color::white(0.3), Color::white(0.1), GradientDirection::Right});
+        s.door->setStroke(Color::white(0.5));
+        s.door->setStrokeWidth(3);
+        s.door->setRotation(-45);
+        s.door->setPosition(50, -90);
+        s.door->setCachedAsLayer(true);
+        s.panel = &s.overlay->add<Rect>(90, 70);
+        s.panel->setPosition(50, 200);
+        s.panel->setFill(Color::rgb255(240, 220, 60, 0.9));
+        return s;
+    }
+};
+
+TEST_F(RenderSnapshot, FramesStartedFromTheUnchangedStartRepaintLikeWholeFrames) {
+    const Step steps[] = {
+        {"cover shown", [](Screen& s) { s.cover->setVisible(true); }},
+        {"door slides in", [](Screen& s) { s.door->setY(10.4); }},
+        {"door and panel slide", [](Screen& s) { s.door->setY(40.7), s.panel->setY(120.2); }},
+        {"door slides on", [](Screen& s) { s.door->setY(66.1); }},
+        {"small move only", [](Screen& s) { s.panel->setX(51); }},
+        {"the scene under it changes", [](Screen& s) { s.label->setText("Played"), s.door->setY(70.3); }},
+        {"door slides after that", [](Screen& s) { s.door->setY(30.8); }},
+        {"the turned badge under it moves", [](Screen& s) { s.badge->setX(33.5), s.door->setY(50.2); }},
+        {"overlay fades: cover and door drawn together", [](Screen& s) { s.overlay->setAlpha(0.7), s.door->setY(20); }},
+        {"door slides in the faded overlay", [](Screen& s) { s.door->setY(80.6); }},
+        {"overlay whole again", [](Screen& s) { s.overlay->setAlpha(1), s.door->setY(60); }},
+        {"door and panel gone", [](Screen& s) { s.door->removeSelf(), s.panel->removeSelf(); }},
+        {"cover hidden", [](Screen& s) { s.cover->setVisible(false); }},
+        {"scene changes after", [](Screen& s) { s.card->setX(-20); }},
+    };
+    Screen s = build();
+    render();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.apply(s);
+        const PixelBuffer& kept = render();
+        EXPECT_TRUE(renderer_->lastError().empty()) << renderer_->lastError();
+        Renderer whole(dirs_);
+        whole.setFullRepaint(true);
+        PixelBuffer reference;
+        whole.renderStage(*stage_, reference);
+        ASSERT_EQ(differingPixels(kept, reference), 0);
+    }
+}
+
+}  // namespace
+}  // namespace tessel::testing
