@@ -377,11 +377,38 @@ void TreePainter::drawIsolated(const DisplayObject& o, const cairo_matrix_t& m) 
     cairo_identity_matrix(cr_);
     cairo_rectangle(cr_, area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
     cairo_clip(cr_);
+    // What a group that fades as a whole (a scene in a transition) drew last frame serves again
+    // when nothing in it changed; only the fading is done anew.
+    Hash key;
+    // A group reached at all holds no leaf before `from_` (see setRange), so only `until_` can
+    // leave it drawn in part.
+    const bool keep = layers_ && !masked && problem_.empty() && !(until_ && holds(o, until_));
+    if (keep) {
+        ContentHasher(pictures_, dirs_, scale_).subtree(key, o);
+        key.matrix(m);
+        for (double v : {area.x0, area.y0, area.x1, area.y1}) key.num(v);
+        key.num(static_cast<std::uint64_t>(fontsystem::generation()));
+        if (cairo_surface_t* kept = layers_->find(&o, key.h)) {
+            cairo_pattern_t* content = cairo_pattern_create_for_surface(kept);
+            cairo_set_source(cr_, content);
+            cairo_pattern_destroy(content);
+            cairo_paint_with_alpha(cr_, alpha);
+            cairo_restore(cr_);
+            return;
+        }
+    }
     const DeviceRect saved = clip_;
     clip_ = area;
     cairo_push_group(cr_);
     drawContent(o, m, 1.0);
-    cairo_pop_group_to_source(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_pattern_t* content = cairo_pop_group(cr_);
+    cairo_surface_t* drawn = nullptr;
+    if (keep && problem_.empty() && cairo_pattern_get_surface(content, &drawn) == CAIRO_STATUS_SUCCESS &&
+        cairo_surface_get_type(drawn) == CAIRO_SURFACE_TYPE_IMAGE)
+        layers_->store(&o, key.h, SurfaceRef(cairo_surface_reference(drawn)));
+    cairo_set_source(cr_, content);
+    cairo_pattern_destroy(content);
     if (masked) {
         if (alpha < 1) cairo_push_group(cr_);
         // Clipped to the mask's own rectangle so that its edge pixels can be padded outwards

@@ -100,5 +100,35 @@ TEST_F(RenderSnapshot, FramesStartedFromTheUnchangedStartRepaintLikeWholeFrames)
     }
 }
 
+// A scene fading as a whole reuses what its group drew last frame while nothing in it changes.
+TEST_F(RenderSnapshot, AFadingGroupRepaintsLikeAWholeFrameWhetherItsContentChangesOrNot) {
+    Screen s = build();
+    s.cover->setVisible(true);
+    s.door->setY(40);
+    Group& scene = *s.overlay;
+    const Step steps[] = {
+        {"fades", [&](Screen&) { scene.setAlpha(0.8); }},
+        {"fades on", [&](Screen&) { scene.setAlpha(0.6); }},
+        {"fades, a child moved", [&](Screen&) { scene.setAlpha(0.5), s.panel->setY(110.5); }},
+        {"fades, moved as a whole", [&](Screen&) { scene.setAlpha(0.4), scene.setPosition(3.5, 2); }},
+        {"fades, moved by a fraction of a pixel", [&](Screen&) { scene.setAlpha(0.35), scene.setPosition(3.8, 2.3); }},
+        {"fades, turned door moved", [&](Screen&) { scene.setAlpha(0.3), s.door->setY(44.25); }},
+        {"only a corner under it changes", [&](Screen&) { s.badge->setX(20); }},
+        {"fades on after that", [&](Screen&) { scene.setAlpha(0.2); }},
+        {"shown whole", [&](Screen&) { scene.setAlpha(1); }},
+    };
+    render();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.apply(s);
+        const PixelBuffer& kept = render();
+        Renderer whole(dirs_);
+        whole.setFullRepaint(true);
+        PixelBuffer reference;
+        whole.renderStage(*stage_, reference);
+        ASSERT_EQ(differingPixels(kept, reference), 0);
+    }
+}
+
 }  // namespace
 }  // namespace tessel::testing
