@@ -67,6 +67,13 @@ double reachOf(const DisplayObject& o) {
     return reach;
 }
 
+// Whether leaf is o or lies inside it.
+bool holds(const DisplayObject& o, const DisplayObject* leaf) {
+    for (const DisplayObject* p = leaf; p; p = p->parent())
+        if (p == &o) return true;
+    return false;
+}
+
 }  // namespace
 
 DeviceRect DeviceRect::intersect(const DeviceRect& o) const {
@@ -161,14 +168,6 @@ void TreePainter::setRange(const DisplayObject* from, const DisplayObject* until
     until_ = until;
     stopped_ = false;
 }
-
-namespace {
-bool holds(const DisplayObject& o, const DisplayObject* leaf) {
-    for (const DisplayObject* p = leaf; p; p = p->parent())
-        if (p == &o) return true;
-    return false;
-}
-}  // namespace
 
 bool TreePainter::outOfRange(const DisplayObject& o) {
     if (stopped_) return true;
