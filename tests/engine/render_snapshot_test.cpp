@@ -2,7 +2,9 @@
 // under an overlay while the overlay animates) against the same frames drawn whole. Each step
 // below is applied in turn to one screen, so the snapshot is taken, extended, used, dropped when
 // what it holds changes, and taken again; every frame must equal a whole repaint byte for byte.
+// Also a group fading as a whole, which reuses what it drew while its content stays the same.
 #include <functional>
+#include <vector>
 
 #include "display/Group.h"
 #include "display/Shapes.h"
@@ -66,10 +68,27 @@ protected:
         s.panel->setFill(Color::rgb255(240, 220, 60, 0.9));
         return s;
     }
+
+    // Applies each step in turn, drawing over the kept frame; each must equal a whole repaint.
+    void playSteps(Screen& s, const std::vector<Step>& steps) {
+        render();
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            step.apply(s);
+            const PixelBuffer& kept = render();
+            EXPECT_TRUE(renderer_->lastError().empty()) << renderer_->lastError();
+            Renderer whole(dirs_);
+            whole.setFullRepaint(true);
+            PixelBuffer reference;
+            whole.renderStage(*stage_, reference);
+            ASSERT_EQ(differingPixels(kept, reference), 0);
+        }
+    }
 };
 
 TEST_F(RenderSnapshot, FramesStartedFromTheUnchangedStartRepaintLikeWholeFrames) {
-    const Step steps[] = {
+    Screen screen = build();
+    playSteps(screen, {
         {"cover shown", [](Screen& s) { s.cover->setVisible(true); }},
         {"door slides in", [](Screen& s) { s.door->setY(10.4); }},
         {"door and panel slide", [](Screen& s) { s.door->setY(40.7), s.panel->setY(120.2); }},
@@ -84,20 +103,7 @@ TEST_F(RenderSnapshot, FramesStartedFromTheUnchangedStartRepaintLikeWholeFrames)
         {"door and panel gone", [](Screen& s) { s.door->removeSelf(), s.panel->removeSelf(); }},
         {"cover hidden", [](Screen& s) { s.cover->setVisible(false); }},
         {"scene changes after", [](Screen& s) { s.card->setX(-20); }},
-    };
-    Screen s = build();
-    render();
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
-        step.apply(s);
-        const PixelBuffer& kept = render();
-        EXPECT_TRUE(renderer_->lastError().empty()) << renderer_->lastError();
-        Renderer whole(dirs_);
-        whole.setFullRepaint(true);
-        PixelBuffer reference;
-        whole.renderStage(*stage_, reference);
-        ASSERT_EQ(differingPixels(kept, reference), 0);
-    }
+    });
 }
 
 // A scene fading as a whole reuses what its group drew last frame while nothing in it changes.
@@ -106,7 +112,7 @@ TEST_F(RenderSnapshot, AFadingGroupRepaintsLikeAWholeFrameWhetherItsContentChang
     s.cover->setVisible(true);
     s.door->setY(40);
     Group& scene = *s.overlay;
-    const Step steps[] = {
+    playSteps(s, {
         {"fades", [&](Screen&) { scene.setAlpha(0.8); }},
         {"fades on", [&](Screen&) { scene.setAlpha(0.6); }},
         {"fades, a child moved", [&](Screen&) { scene.setAlpha(0.5), s.panel->setY(110.5); }},
@@ -116,18 +122,7 @@ TEST_F(RenderSnapshot, AFadingGroupRepaintsLikeAWholeFrameWhetherItsContentChang
         {"only a corner under it changes", [&](Screen&) { s.badge->setX(20); }},
         {"fades on after that", [&](Screen&) { scene.setAlpha(0.2); }},
         {"shown whole", [&](Screen&) { scene.setAlpha(1); }},
-    };
-    render();
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
-        step.apply(s);
-        const PixelBuffer& kept = render();
-        Renderer whole(dirs_);
-        whole.setFullRepaint(true);
-        PixelBuffer reference;
-        whole.renderStage(*stage_, reference);
-        ASSERT_EQ(differingPixels(kept, reference), 0);
-    }
+    });
 }
 
 }  // namespace
