@@ -11,8 +11,6 @@
 // "playing" steps the runtime one app frame (16.7 ms) before each of 240 frames of the animated
 // screens (the search doors closing and its countdown, 3-2-1-GO, the question timer, a result)
 // from a freshly built screen and reports the median and the worst frame; stepping is not timed.
-// With WICKORA_BENCH_IDLE=1 what is left of each 16.7 ms after a frame is slept, as the app's
-// loop idles (pictures of hidden objects are read ahead then); by default it is not.
 // "start/menu" is the headless start to the menu's first drawn frame.
 // Frames are drawn over the kept last frame, as the renderer does; WICKORA_BENCH_FULL=1 draws
 // every frame whole, the reference. Left out: native widgets (alerts, fields, web views), which
@@ -29,7 +27,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "App.h"
@@ -511,8 +508,6 @@ void playFrames(benchmark::State& state, const ScreenCase& c) {
     if (const char* full = std::getenv("WICKORA_BENCH_FULL"); full && *full == '1') renderer.setFullRepaint(true);
     tessel::PixelBuffer frame;
     renderer.renderStage(engine.stage(), frame);
-    const char* idleSet = std::getenv("WICKORA_BENCH_IDLE");
-    const bool idle = idleSet && *idleSet == '1';
     std::vector<double> ms;
     for (auto _ : state) {
         s.app->advance(tessel::Runtime::kFrameMs);
@@ -522,9 +517,6 @@ void playFrames(benchmark::State& state, const ScreenCase& c) {
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.SetIterationTime(took);
         ms.push_back(took * 1000);
-        // WICKORA_BENCH_IDLE=1: the rest of the app frame is idle, as in the app's loop (pictures
-        // read ahead use it); caches may go cold in between on a busy machine.
-        if (idle) std::this_thread::sleep_until(t0 + std::chrono::microseconds(static_cast<int>(tessel::Runtime::kFrameMs * 1000)));
     }
     // WICKORA_BENCH_FRAMES=1 lists every frame's time, in order, to see where the slow ones fall.
     if (const char* each = std::getenv("WICKORA_BENCH_FRAMES"); each && *each == '1')

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "display/Group.h"
-#include "display/Image.h"
 #include "display/Shapes.h"
 #include "display/Text.h"
 #include "render/FontSystem.h"
@@ -19,29 +18,9 @@ constexpr int kMaxRects = 16;
 
 }  // namespace
 
-void DamageTracker::readAhead(const DisplayObject& o) {
-    switch (o.kind()) {
-    case DisplayObject::Kind::Image: {
-        const std::string& path = static_cast<const Image&>(o).resolvedPath();
-        if (!path.empty()) pictures_->readAhead(path, scale_);
-        return;
-    }
-    case DisplayObject::Kind::Sprite: {
-        const ImageSheet& sheet = static_cast<const Sprite&>(o).sheet();
-        if (const auto path = dirs_->resolve(sheet.file, sheet.baseDir)) pictures_->readAhead(path->string(), scale_);
-        return;
-    }
-    case DisplayObject::Kind::Group:
-    case DisplayObject::Kind::Container:
-        for (const auto& child : static_cast<const Group&>(o).children()) readAhead(*child);
-        return;
-    default: return;
-    }
-}
-
 void DamageTracker::walk(const DisplayObject& o, const cairo_matrix_t& parent, std::uint64_t context) {
     // The same objects the painter skips.
-    if (!o.isVisible() || !(o.alpha() > 0)) return readAhead(o);
+    if (!o.isVisible() || !(o.alpha() > 0)) return;
     cairo_matrix_t local, m;
     if (!localMatrix(o, local)) return;
     compose(m, local, parent);
@@ -91,9 +70,6 @@ void DamageTracker::walk(const DisplayObject& o, const cairo_matrix_t& parent, s
 Damage DamageTracker::update(const DisplayObject& root, const cairo_matrix_t& content, TreePainter& painter,
                              PictureCache& pictures, const Directories& dirs, double scale, int width, int height) {
     painter_ = &painter;
-    pictures_ = &pictures;
-    dirs_ = &dirs;
-    scale_ = scale;
     ContentHasher hasher(pictures, dirs, scale);
     hasher_ = &hasher;
     now_.clear();

@@ -54,8 +54,6 @@ private:
         bool operator==(const Leaf& o) const { return object == o.object && summary == o.summary; }
     };
     void walk(const DisplayObject& o, const cairo_matrix_t& m, std::uint64_t context);
-    // Pictures of a hidden subtree are read ahead: it is likely shown soon.
-    void readAhead(const DisplayObject& o);
 
     static constexpr std::size_t kNotIsolated = static_cast<std::size_t>(-1);
     std::vector<Leaf> last_, now_;
@@ -65,9 +63,6 @@ private:
     unsigned fontGeneration_ = 0;
     TreePainter* painter_ = nullptr;  // for the frame being tracked
     ContentHasher* hasher_ = nullptr;
-    PictureCache* pictures_ = nullptr;
-    const Directories* dirs_ = nullptr;
-    double scale_ = 1;
 };
 
 }  // namespace tessel::render

@@ -43,53 +43,35 @@ PictureCache::Stamp PictureCache::stampOf(const std::string& path) {
     return s;
 }
 
-std::string PictureCache::keyOf(const std::string& path1x, double scale) {
+PictureCache::Entry* PictureCache::current(const std::string& path1x, double scale) {
+    const int wanted = wantedVariant(scale);
     std::string key = path1x;
     key.push_back('\n');
-    key.push_back(static_cast<char>('0' + wantedVariant(scale)));
-    return key;
-}
-
-std::string PictureCache::chosenVariant(const std::string& path1x, double scale, Stamp& stamp) {
-    for (int factor = wantedVariant(scale); factor >= 1; factor /= 2) {
-        std::string candidate = factor == 1 ? path1x : variantPath(path1x, "@" + std::to_string(factor) + "x");
-        stamp = stampOf(candidate);
-        if (stamp.exists) return candidate;
-    }
-    return {};
-}
-
-PictureCache::Entry* PictureCache::current(const std::string& path1x, double scale) {
-    std::string key = keyOf(path1x, scale);
+    key.push_back(static_cast<char>('0' + wanted));
     Entry& e = entries_[key];
     e.used = frame_;
     if (e.checked != frame_) {
         // Once per frame: the densest variant present, and whether it changed on disk.
         e.checked = frame_;
+        std::string chosen;
         Stamp stamp;
-        const std::string chosen = chosenVariant(path1x, scale, stamp);
+        for (int factor = wanted; factor >= 1; factor /= 2) {
+            std::string candidate = factor == 1 ? path1x : variantPath(path1x, "@" + std::to_string(factor) + "x");
+            stamp = stampOf(candidate);
+            if (stamp.exists) {
+                chosen = std::move(candidate);
+                break;
+            }
+        }
         if (chosen.empty()) {
             e = Entry{};
             e.checked = e.used = frame_;
             lastError_ = "picture not found: " + path1x;
         } else if (chosen != e.variant || !(stamp == e.stamp)) {
             reload(e, path1x, chosen, stamp);
-            askedAhead_.erase(key);
         }
     }
     return e.ok ? &e : nullptr;
-}
-
-void PictureCache::readAhead(const std::string& path1x, double scale) {
-    std::string key = keyOf(path1x, scale);
-    if (auto it = entries_.find(key); it != entries_.end() && it->second.ok) return;
-    if (askedAhead_.size() > 1024) askedAhead_.clear();  // a screen that keeps making new files
-    if (!askedAhead_.insert(std::move(key)).second) return;
-    Stamp stamp;
-    const std::string variant = chosenVariant(path1x, scale, stamp);
-    if (variant.empty()) return;
-    aheadStamps_[variant] = stamp;
-    ahead_.ask(variant);
 }
 
 void PictureCache::reload(Entry& e, const std::string& path1x, const std::string& variant, const Stamp& stamp) {
@@ -100,18 +82,7 @@ void PictureCache::reload(Entry& e, const std::string& path1x, const std::string
     e.variant = variant;
     e.stamp = stamp;
     std::string error;
-    // Read ahead, unless the file changed since.
-    std::optional<PictureDecoder::Result> read = ahead_.take(variant);
-    if (auto was = aheadStamps_.find(variant); was != aheadStamps_.end()) {
-        if (!(was->second == stamp)) read.reset();
-        aheadStamps_.erase(was);
-    }
-    if (read) {
-        e.picture.surface = std::move(read->surface);
-        error = std::move(read->error);
-    } else {
-        e.picture.surface = decodePicture(variant, error);
-    }
+    e.picture.surface = decodePicture(variant, error);
     if (!e.picture.surface) {
         lastError_ = error;
         return;

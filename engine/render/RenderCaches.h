@@ -10,12 +10,10 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "display/Text.h"
 #include "render/Picture.h"
-#include "render/PictureDecoder.h"
 
 namespace tessel::render {
 
@@ -45,9 +43,6 @@ public:
 
     // Which reading of the file is current (0: none); changes when the file is read again.
     std::uint64_t version(const std::string& path1x, double scale);
-    // A picture not shown yet but likely soon: decoded on a worker, so that the frame that first
-    // shows it need not. Changes made to the file after it was read ahead are still seen.
-    void readAhead(const std::string& path1x, double scale);
 
     void beginFrame();
     // Why the last failed picture failed.
@@ -76,9 +71,6 @@ private:
         std::size_t bytes() const;
     };
     Entry* current(const std::string& path1x, double scale);
-    static std::string keyOf(const std::string& path1x, double scale);
-    // The densest variant of the file present for the scale, with its stamp; empty when none.
-    static std::string chosenVariant(const std::string& path1x, double scale, Stamp& stamp);
     cairo_surface_t* steadyCopy(std::map<std::pair<int, int>, Sized>& copies, cairo_surface_t* from, int w, int h);
     void reload(Entry& e, const std::string& path1x, const std::string& variant, const Stamp& stamp);
     static Stamp stampOf(const std::string& path);
@@ -88,9 +80,6 @@ private:
     std::uint64_t frame_ = 1;
     std::uint64_t readings_ = 0;
     std::string lastError_;
-    PictureDecoder ahead_;
-    std::unordered_set<std::string> askedAhead_;            // keys
-    std::unordered_map<std::string, Stamp> aheadStamps_;  // variants asked, as they were then
 };
 
 class TextCache {
