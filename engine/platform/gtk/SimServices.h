@@ -31,11 +31,11 @@ private:
 class ProbeConnectivity final : public Connectivity {
 public:
     ProbeConnectivity(Engine& engine, std::string url) : engine_(engine), url_(std::move(url)) {}
-    void test(std::function<void(bool reachable)> done) override;
     // Sends the probes held so far, and every later one at once.
     void start();
 
 private:
+    void probe(std::function<void(bool reachable)> done) override;
     void send(std::function<void(bool reachable)> done);
     Engine& engine_;
     std::string url_;
