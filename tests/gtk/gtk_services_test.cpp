@@ -225,7 +225,10 @@ TEST(GtkConnectivity, AnyHttpAnswerIsReachableAClosedPortIsNot) {
         o.gtk.probeUrl = server.base() + "/1/";  // 404 is still an answer
         gtktest::GtkWorld world(o);
         world.engine().platform().connectivity().test([&](bool r) { up = r; });
+        // Held until the window has shown its first frame, then sent.
+        EXPECT_EQ(world.engine().network().inFlightCount(true), 0u);
         ASSERT_TRUE(world.waitFor([&] { return up.has_value(); }));
+        EXPECT_GE(world.platform().firstFrameMs(), 0);
     }
     {
         gtktest::WorldOptions o;

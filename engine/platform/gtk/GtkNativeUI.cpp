@@ -96,8 +96,10 @@ void GtkNativeUI::setKeyboardFocus(TextField* field) {
 
 std::shared_ptr<WebView> GtkNativeUI::createWebView(double x, double y, double w, double h) {
     std::string error;
-    if (!webkit_.open(error)) {
+    if (!webkit_.open(webKitLibrary.c_str(), error)) {
+        // Said over the window too: a blank space where a page belongs would puzzle whoever runs it.
         if (log) log("web view: " + error);
+        window_.showBanner("Web pages cannot be shown: " + error);
         return std::make_shared<BlankWebView>();
     }
     // Ephemeral: nothing of one run's browsing is kept on disk or shared between instances.

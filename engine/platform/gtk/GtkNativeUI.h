@@ -48,6 +48,7 @@ public:
     // The picture the simulator's camera takes; absent: no camera.
     std::optional<std::filesystem::path> cameraPicture;
     const Directories* directories = nullptr;  // where picked pictures are copied
+    std::string webKitLibrary;                 // the shared library the web views come from
 
 private:
     Runtime& runtime_;

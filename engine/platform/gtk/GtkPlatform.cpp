@@ -75,6 +75,7 @@ GtkPlatform::Impl::Impl(Engine& e, GtkOptions o) : engine(e), options(std::move(
     ui = std::make_unique<GtkNativeUI>(engine.runtime(), *window, *dialogs, *share, options.title, options.launchUrls);
     ui->log = [this](const std::string& line) { addLog(line); };
     ui->cameraPicture = options.cameraPicture;
+    ui->webKitLibrary = options.webKitLibrary;
     ui->directories = &engine.directories();
     audio = std::make_unique<SdlAudio>(engine.runtime(), engine.directories(),
                                        [this](const std::string& line) { addLog(line); });
@@ -117,6 +118,7 @@ GtkPlatform::Impl::Impl(Engine& e, GtkOptions o) : engine(e), options(std::move(
 // start-up for the loader and the processor.
 void GtkPlatform::Impl::startBackgroundWork() {
     engine.network().transport().warmUp();
+    connectivity->start();
     push->start();
     audio->allowDecoding();  // the sounds asked for at start-up, off the first frame's path
 }

@@ -35,6 +35,7 @@ struct GtkOptions {
     bool useKeyring = true;               // try the Secret Service before the private file
     bool visible = true;                  // show the window at once
     std::optional<std::filesystem::path> cameraPicture;  // what the camera takes; absent: no camera
+    std::string webKitLibrary = "libwebkit2gtk-4.1.so.0";  // opened with the first web view
     // Called inside the paint that drew the app's first frame, once it went to the display (for
     // launch-time measurements); keep it short.
     std::function<void()> firstFrameDrawn;

@@ -40,6 +40,22 @@ void FileAnalytics::append(const std::string& line) {
 // ---- Connectivity ---------------------------------------------------------------------------
 
 void ProbeConnectivity::probe(std::function<void(bool)> done) {
+    if (!started_) {
+        held_.push_back(std::move(done));
+        return;
+    }
+    send(std::move(done));
+}
+
+void ProbeConnectivity::start() {
+    if (started_) return;
+    started_ = true;
+    auto held = std::move(held_);
+    held_.clear();
+    for (auto& done : held) send(std::move(done));
+}
+
+void ProbeConnectivity::send(std::function<void(bool)> done) {
     if (url_.empty()) {
         engine_.runtime().defer([done = std::move(done)] { done(true); }, &life_);
         return;

@@ -25,16 +25,22 @@ private:
     std::vector<std::string> lines_;
 };
 
-// Reachable when the probe address gives any HTTP answer.
+// Reachable when the probe address gives any HTTP answer. Probes asked before `start` wait for
+// it: the app asks one at start-up, and opening the HTTP library then would delay the window's
+// first frame.
 class ProbeConnectivity final : public Connectivity {
 public:
     ProbeConnectivity(Engine& engine, std::string url) : engine_(engine), url_(std::move(url)) {}
+    // Sends the probes held so far, and every later one at once.
+    void start();
 
 private:
     void probe(std::function<void(bool reachable)> done) override;
-
+    void send(std::function<void(bool reachable)> done);
     Engine& engine_;
     std::string url_;
+    bool started_ = false;
+    std::vector<std::function<void(bool reachable)>> held_;
     Lifetime life_;
 };
 

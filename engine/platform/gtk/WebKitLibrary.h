@@ -23,10 +23,10 @@ struct WebKitLibrary {
     decltype(&webkit_policy_decision_ignore) ignore = nullptr;
 
     // Opens the library once; false with the reason in `error` when it is missing.
-    bool open(std::string& error) {
+    bool open(const char* soname, std::string& error) {
         if (open_) return true;
         // As GModule did: symbols lazily bound, and visible to what WebKit loads itself.
-        SharedLibrary lib("libwebkit2gtk-4.1.so.0", RTLD_LAZY | RTLD_GLOBAL);
+        SharedLibrary lib(soname, RTLD_LAZY | RTLD_GLOBAL);
         if (!lib.isOpen()) {
             error = "WebKitGTK could not be loaded: " + lib.error();
             return false;
