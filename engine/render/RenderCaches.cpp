@@ -68,48 +68,57 @@ PictureCache::Entry* PictureCache::current(const std::string& path1x, double sca
             e.checked = e.used = frame_;
             lastError_ = "picture not found: " + path1x;
         } else if (chosen != e.variant || !(stamp == e.stamp)) {
-            reload(e, path1x, chosen, stamp);
+            reload(e, chosen, stamp);
         }
     }
     return e.ok ? &e : nullptr;
 }
 
-void PictureCache::reload(Entry& e, const std::string& path1x, const std::string& variant, const Stamp& stamp) {
+void PictureCache::reload(Entry& e, const std::string& variant, const Stamp& stamp) {
     const std::uint64_t checked = e.checked, used = e.used;
     e = Entry{};
     e.checked = checked;
     e.used = used;
     e.variant = variant;
     e.stamp = stamp;
-    std::string error;
-    e.picture.surface = decodePicture(variant, error);
-    if (!e.picture.surface) {
-        lastError_ = error;
-        return;
-    }
-    e.ok = true;
+    e.ok = true;  // until decoding says otherwise
     e.reading = ++readings_;
-    e.picture.pixelWidth = cairo_image_surface_get_width(e.picture.surface.get());
-    e.picture.pixelHeight = cairo_image_surface_get_height(e.picture.surface.get());
-    const ImageInfo natural = variant == path1x ? ImageInfo{true, e.picture.pixelWidth, e.picture.pixelHeight} : probeImage(path1x);
+}
+
+PictureCache::Entry* PictureCache::decoded(const std::string& path1x, double scale) {
+    Entry* e = current(path1x, scale);
+    if (!e || e->decoded) return e;
+    e->decoded = true;
+    std::string error;
+    e->picture.surface = decodePicture(e->variant, error);
+    if (!e->picture.surface) {
+        e->ok = false;
+        lastError_ = error;
+        return nullptr;
+    }
+    e->picture.pixelWidth = cairo_image_surface_get_width(e->picture.surface.get());
+    e->picture.pixelHeight = cairo_image_surface_get_height(e->picture.surface.get());
+    const ImageInfo natural =
+        e->variant == path1x ? ImageInfo{true, e->picture.pixelWidth, e->picture.pixelHeight} : probeImage(path1x);
     if (natural.ok) {
-        e.picture.naturalWidth = natural.pixelWidth;
-        e.picture.naturalHeight = natural.pixelHeight;
+        e->picture.naturalWidth = natural.pixelWidth;
+        e->picture.naturalHeight = natural.pixelHeight;
     } else {
         // Only a variant exists: its size over its density.
-        const double factor = variant.find("@4x") != std::string::npos ? 4 : 2;
-        e.picture.naturalWidth = e.picture.pixelWidth / factor;
-        e.picture.naturalHeight = e.picture.pixelHeight / factor;
+        const double factor = e->variant.find("@4x") != std::string::npos ? 4 : 2;
+        e->picture.naturalWidth = e->picture.pixelWidth / factor;
+        e->picture.naturalHeight = e->picture.pixelHeight / factor;
     }
+    return e;
 }
 
 const Picture* PictureCache::picture(const std::string& path1x, double scale) {
-    Entry* e = current(path1x, scale);
+    Entry* e = decoded(path1x, scale);
     return e ? &e->picture : nullptr;
 }
 
 cairo_surface_t* PictureCache::mask(const std::string& path1x, double scale, const Picture** picture) {
-    Entry* e = current(path1x, scale);
+    Entry* e = decoded(path1x, scale);
     if (!e) return nullptr;
     if (!e->mask) e->mask = luminanceMask(e->picture.surface.get());
     if (picture) *picture = &e->picture;
@@ -132,12 +141,12 @@ std::uint64_t PictureCache::version(const std::string& path1x, double scale) {
 }
 
 cairo_surface_t* PictureCache::resampledCopy(const std::string& path1x, double scale, int w, int h) {
-    Entry* e = current(path1x, scale);
+    Entry* e = decoded(path1x, scale);
     return e ? steadyCopy(e->sized, e->picture.surface.get(), w, h) : nullptr;
 }
 
 cairo_surface_t* PictureCache::resampledMask(const std::string& path1x, double scale, int w, int h) {
-    Entry* e = current(path1x, scale);
+    Entry* e = decoded(path1x, scale);
     if (!e) return nullptr;
     if (!e->mask) e->mask = luminanceMask(e->picture.surface.get());
     return steadyCopy(e->sizedMasks, e->mask.get(), w, h);

@@ -41,7 +41,8 @@ public:
     // The same for the mask coverage of the picture.
     cairo_surface_t* resampledMask(const std::string& path1x, double scale, int w, int h);
 
-    // Which reading of the file is current (0: none); changes when the file is read again.
+    // Which reading of the file is current (0: none); changes when the file changes on disk.
+    // Asks the file system only: a picture is decoded when it is first drawn.
     std::uint64_t version(const std::string& path1x, double scale);
 
     void beginFrame();
@@ -62,6 +63,7 @@ private:
     };
     struct Entry {
         bool ok = false;
+        bool decoded = false;
         Picture picture;
         std::string variant;  // the file actually read
         Stamp stamp;
@@ -72,7 +74,8 @@ private:
     };
     Entry* current(const std::string& path1x, double scale);
     cairo_surface_t* steadyCopy(std::map<std::pair<int, int>, Sized>& copies, cairo_surface_t* from, int w, int h);
-    void reload(Entry& e, const std::string& path1x, const std::string& variant, const Stamp& stamp);
+    void reload(Entry& e, const std::string& variant, const Stamp& stamp);
+    Entry* decoded(const std::string& path1x, double scale);
     static Stamp stampOf(const std::string& path);
     void evict();
 
