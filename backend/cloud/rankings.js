@@ -113,24 +113,27 @@ async function countryRank(db, me) {
   return above[0].n + 1;
 }
 
+// Whatever a client asks, a query in score order (the player board) never lists an agent.
+function agentFilter(request) {
+  const { order } = request.query.toJSON();
+  const keys = typeof order === 'string' ? order.split(',').map((k) => k.trim().replace(/^-/, '')) : [];
+  if (keys.includes('cumulativeScore')) request.query.notEqualTo('isAgent', true);
+}
+
+async function myRank(ctx, me, params) {
+  const { board } = params;
+  if (board !== 'users' && board !== 'CountryRank') throw v.refuse(ctx.Parse, 'Please choose a ranking: CountryRank or users.');
+  return { rank: await (board === 'users' ? playerRank : countryRank)(ctx.db, me) };
+}
+
 function register(ctx) {
   const { Parse } = ctx;
-  // Whatever a client asks, a query in score order (the player board) never lists an agent.
-  Parse.Cloud.beforeFind(Parse.User, (request) => {
-    const { order } = request.query.toJSON();
-    const keys = typeof order === 'string' ? order.split(',').map((k) => k.trim().replace(/^-/, '')) : [];
-    if (keys.includes('cumulativeScore')) request.query.notEqualTo('isAgent', true);
-  });
+  Parse.Cloud.beforeFind(Parse.User, agentFilter);
   Parse.Cloud.afterDelete(Parse.User, async (request) => {
     if (request.object.get('isAgent') === true) return;
     await moveTally(ctx.db, [[request.object.get('cumulativeScore'), -1]]);
   });
-  Parse.Cloud.define('getMyRank', async (request) => {
-    const me = v.signedIn(Parse, request, 'see your rank');
-    const { board } = v.params(request);
-    if (board !== 'users' && board !== 'CountryRank') throw v.refuse(Parse, 'Please choose a ranking: CountryRank or users.');
-    return { rank: await (board === 'users' ? playerRank : countryRank)(ctx.db, me) };
-  });
+  Parse.Cloud.define('getMyRank', async (request) => myRank(ctx, v.signedIn(Parse, request, 'see your rank'), v.params(request)));
 }
 
-module.exports = { register, rebuildTally, foldQueuedTotals, sweepQueuedTotals, BAND };
+module.exports = { register, agentFilter, myRank, rebuildTally, foldQueuedTotals, sweepQueuedTotals, BAND };
