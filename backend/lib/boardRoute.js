@@ -7,6 +7,7 @@
 // fields are filtered as the router filters them for that session. A query of any other shape,
 // or a class whose schema, permissions or triggers this does not reproduce, goes to the router.
 const express = require('express');
+const { Pool } = require('pg');
 const parseMiddleware = require('parse-server/lib/middlewares');
 const triggers = require('parse-server/lib/triggers');
 const { shielded } = require('../cloud/shield');
@@ -85,7 +86,17 @@ function throughParse(appId, maxUploadSize, method, serve) {
 
 const sendJson = (res, text) => res.status(200).set('Content-Type', 'application/json; charset=utf-8').end(text);
 
-function boardRoute(ctx, { appId, maxUploadSize = '20mb' }) {
+// Board reads have their own few connections, planned once: a custom plan per page (the
+// default for a statement with LIMIT and OFFSET parameters) cost PostgreSQL more than the read.
+function readPool(dbConfig, log) {
+  const pool = new Pool({ ...dbConfig, max: 4, options: '-c plan_cache_mode=force_generic_plan' });
+  pool.on('error', (e) => log.warn(`board reads pool: ${e.message}`));
+  return pool;
+}
+
+// dbConfig: the connection settings of ctx.db.
+function boardRoute(ctx, { appId, dbConfig, maxUploadSize = '20mb' }) {
+  const reads = readPool(dbConfig, ctx.log);
   const page = async (req, res, next) => {
     const me = req.auth && !req.auth.isMaster && !req.auth.isMaintenance && req.auth.user;
     if (!me) return next('router');
@@ -94,13 +105,13 @@ function boardRoute(ctx, { appId, maxUploadSize = '20mb' }) {
     const acl = ['*', me.id, ...(await req.auth.getUserRoles())];
     const values = [acl, req.board.limit, req.board.skip];
     if (plan.text.includes('$4')) values.push(me.id);
-    const { rows } = await ctx.db.query({ ...plan, values });
+    const { rows } = await reads.query({ ...plan, values });
     return sendJson(res, rows[0].reply);
   };
   const rank = shielded(ctx, 'getMyRank', async (req) => {
     const who = { user: req.auth && !req.auth.isMaster ? req.auth.user : null };
     const body = req.body && typeof req.body === 'object' && !Array.isArray(req.body) ? req.body : {};
-    return myRank(ctx, v.signedIn(ctx.Parse, who, 'see your rank'), body);
+    return myRank(ctx, v.signedIn(ctx.Parse, who, 'see your rank'), body, reads);
   });
   const router = express.Router({ caseSensitive: true, strict: true });
   router.get(Object.keys(BOARDS), (req, res, next) => {
@@ -112,6 +123,7 @@ function boardRoute(ctx, { appId, maxUploadSize = '20mb' }) {
   }, ...throughParse(appId, maxUploadSize, 'POST', (req, res, next) => {
     rank(req).then((result) => sendJson(res, JSON.stringify({ result })), next);
   }));
+  router.close = () => reads.end();
   return router;
 }
 

@@ -66,11 +66,11 @@ function boardStatement(className, fields, owned, rowCondition) {
     parts.push(sql);
   }
   parts.push(ACL_SQL, `'}'`);
-  const text = `SELECT '{"results":[' || COALESCE(string_agg(rec, ','), '') || ']}' AS reply FROM (
-      SELECT ${parts.join('\n || ')} AS rec
-        FROM "${className}" AS t
+  // The rows are picked first, so only the page's ten are made into text, not the skipped ones.
+  const text = `SELECT '{"results":[' || COALESCE(string_agg(${parts.join('\n || ')}, ','), '') || ']}' AS reply FROM (
+      SELECT * FROM "${className}" AS t
        WHERE (t."_rperm" IS NULL OR t."_rperm" && $1::text[])${rowCondition ? ` AND ${rowCondition}` : ''}
-       ORDER BY t."cumulativeScore" DESC LIMIT $2 OFFSET $3) AS page`;
+       ORDER BY t."cumulativeScore" DESC LIMIT $2 OFFSET $3) AS t`;
   return { name: `board-${crypto.createHash('sha1').update(text).digest('hex').slice(0, 16)}`, text };
 }
 
