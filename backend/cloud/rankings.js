@@ -88,12 +88,13 @@ function sweepQueuedTotals(ctx) {
 
 // 1 + the number ranked above (equal totals share a rank): the bands above, the whole points
 // above within the own band, and the players within the own point (an index range scan). The
-// tally is read with its queue, in one statement, so a decision not yet folded counts. No row
+// tally is read with its queue, in one statement, so a decision not yet folded counts (inlined, so
+// each sum is an index range of the tally, not a copy of it). No row
 // (an agent, or no such player): no rank.
 const PLAYER_RANK_SQL = `
   WITH me AS (SELECT COALESCE("cumulativeScore", 0) AS total FROM "_User" WHERE "objectId" = $1 AND "isAgent" IS NOT TRUE),
        at AS (SELECT total, floor(total)::bigint AS point, floor(total / ${BAND})::bigint AS band FROM me),
-       tally AS (SELECT "level", "bucket", "players" FROM "ScoreTally" UNION ALL SELECT "level", "bucket", "players" FROM "ScoreTallyDelta")
+       tally AS NOT MATERIALIZED (SELECT "level", "bucket", "players" FROM "ScoreTally" UNION ALL SELECT "level", "bucket", "players" FROM "ScoreTallyDelta")
   SELECT 1 + (SELECT COALESCE(sum("players"), 0) FROM tally WHERE "level" = 1 AND "bucket" > at.band)
            + (SELECT COALESCE(sum("players"), 0) FROM tally WHERE "level" = 0 AND "bucket" > at.point AND "bucket" < (at.band + 1) * ${BAND})
            + (SELECT count(*) FROM "_User" WHERE "isAgent" IS NOT TRUE AND "cumulativeScore" > at.total AND "cumulativeScore" < at.point + 1)
