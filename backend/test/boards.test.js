@@ -142,6 +142,13 @@ test('other queries on the boards go to the router', async () => {
     assert.ok(fast.status >= 400 || fast.etag, `${what}: answered by the router`);
     assert.deepStrictEqual([fast.status, fast.body], [router.status, router.body], what);
   }
+  // Refused keys and sessions of the app's own shape: Parse's middleware answers, as before the router.
+  for (const [token, extra] of [['r:0000000000000000000000000000000', {}], [reader.token, { 'X-Parse-REST-API-Key': 'not the key' }]]) {
+    const fast = await get('users', page, token, extra);
+    const router = await viaRouter('users', page, token, extra);
+    assert.ok(fast.status >= 400);
+    assert.deepStrictEqual([fast.status, fast.body], [router.status, router.body]);
+  }
   // The same key twice (which the other form cannot say) and the master key or no session.
   assert.ok((await get('classes/CountryRank', 'limit=10&order=-cumulativeScore&skip=0&skip=10', reader.token)).status >= 400);
   const master = await get('users', page, null, { 'X-Parse-Master-Key': settings.masterKey });
