@@ -9,6 +9,7 @@
 // its JIT and caches, not the request. The load generator runs in as many threads as the
 // "load" cores of BENCH_CPUS allow (one thread gave out before the servers did), and each row
 // shows the CPU per request of the servers (node), PostgreSQL (pg) and the generator (load).
+// The player board's first page is also read through Parse's class router, for reference.
 //
 // Left out: the phone's network and JSON decoding, pictures, and the writes that run while
 // players read (match decisions take row locks on the rows they change, not on the indexes).
@@ -126,6 +127,14 @@ function boardPath(board, skip) {
   return `/1/${board === 'users' ? 'users' : 'classes/CountryRank'}?${q}`;
 }
 
+// The same page as the JS SDKs send it (POST with _method GET), which Parse's class router answers.
+function routerPage(board, skip, token) {
+  const { searchParams } = new URL(boardPath(board, skip), settings.origin);
+  const body = { _method: 'GET' };
+  for (const [k, value] of searchParams) body[k] = k === 'where' ? JSON.parse(value) : value;
+  return { path: `/1/${board === 'users' ? 'users' : 'classes/CountryRank'}`, method: 'POST', headers: headers(token), body: JSON.stringify(body) };
+}
+
 function requests(reader, historian) {
   const get = (board, skip) => ({ path: boardPath(board, skip), method: 'GET', headers: headers(reader.token) });
   const fn = (name, body, who = reader) => ({ path: `/1/functions/${name}`, method: 'POST', headers: headers(who.token), body: JSON.stringify(body) });
@@ -135,6 +144,7 @@ function requests(reader, historian) {
     ['countries, 100th page', get('CountryRank', 990)],
     ['countries, own rank', fn('getMyRank', { board: 'CountryRank' })],
     ['players, first page', get('users', 0)],
+    ['(same, via class router)', routerPage('users', 0, reader.token)],
     ['players, 100th page', get('users', 990)],
     ['players, own rank', fn('getMyRank', { board: 'users' })],
     ['history, 1,000 matches', fn('getMyMatches', { numberOfRecords: 10 }, historian)],
