@@ -55,7 +55,8 @@ function boardPlan(config, schema, className) {
   if (!data) return null;
   const clp = data.classLevelPermissions || {};
   const find = clp.find || {};
-  if ((clp.find && find['*'] !== true) || find.requiresAuthentication || clp.readUserFields || Object.keys(find).some((k) => k.startsWith('pointerFields'))) return null;
+  if (clp.find && find['*'] !== true) return null;
+  if (find.requiresAuthentication || clp.readUserFields || Object.keys(find).some((k) => k.startsWith('pointerFields'))) return null;
   const protectedKeys = Object.keys(clp.protectedFields || {});
   if (protectedKeys.some((k) => k !== '*')) return null;
   const owned = new Set((clp.protectedFields || {})['*'] || []);
