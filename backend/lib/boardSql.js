@@ -1,9 +1,9 @@
 'use strict';
 // The board page's statement: one page of a class in score order, each row made by PostgreSQL
 // as the JSON text Parse's class router gives for it. Fields follow the class's schema and are
-// encoded as Parse encodes them (dates, pointers, relations, the ACL from _rperm/_wperm, no
-// empty fields, no internal "_" fields); protected fields are kept for their owner only. A
-// schema with a field type this does not encode gets no statement, and the router answers.
+// encoded as Parse encodes them (dates as ISO text, the ACL from _rperm/_wperm, no empty fields,
+// no internal "_" fields); protected fields are kept for their owner only. A schema with a field
+// type this does not encode gets no statement, and the router answers.
 const crypto = require('crypto');
 
 const FIELD_NAME = /^[A-Za-z][A-Za-z0-9_]*$/;
@@ -15,25 +15,16 @@ const NEVER = new Set(['password', 'ACL', 'sessionToken']);
 const ISO = (col) => `to_char(${col} AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"')`;
 const put = (name, jsonText) => `',"${name}":' || ${jsonText}`;
 const when = (cond, text) => `CASE WHEN ${cond} THEN ${text} ELSE '' END`;
-const quoted = (text) => `'${JSON.stringify(text)}'`;
 
-// The fragment for one field, or null when the type is not one this encodes.
+// The fragment for one field, or null when the type is not one this encodes. The boards'
+// classes hold text, numbers, flags and JSON; other types (dates beyond createdAt/updatedAt,
+// pointers, relations, files) are left to the router.
 function fieldSql(name, spec, owned) {
   const col = `t."${name}"`;
   const shown = owned ? `${col} IS NOT NULL AND t."objectId" = $4` : `${col} IS NOT NULL`;
   if (name === 'createdAt' || name === 'updatedAt') return when(shown, put(name, `to_json(${ISO(col)})::text`));
   if (SIMPLE.has(spec.type)) return when(shown, put(name, `to_json(${col})::text`));
   if (JSONB.has(spec.type)) return when(`${shown} AND ${col} <> 'null'::jsonb`, put(name, `${col}::text`));
-  if (spec.type === 'Date') return when(shown, put(name, `json_build_object('__type', 'Date', 'iso', ${ISO(col)})::text`));
-  if (spec.type === 'Pointer' && FIELD_NAME.test(spec.targetClass || '')) {
-    // Parse leaves an empty pointer as the empty text it is.
-    const pointer = `json_build_object('__type', 'Pointer', 'className', '${spec.targetClass}', 'objectId', ${col})::text`;
-    return when(shown, put(name, `CASE WHEN ${col} = '' THEN '""' ELSE ${pointer} END`));
-  }
-  if (spec.type === 'Relation' && FIELD_NAME.test(spec.targetClass || '')) {
-    return owned ? when('t."objectId" = $4', put(name, quoted({ __type: 'Relation', className: spec.targetClass })))
-      : put(name, quoted({ __type: 'Relation', className: spec.targetClass }));
-  }
   return null;
 }
 
