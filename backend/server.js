@@ -29,6 +29,7 @@ const { mailboxStandIn } = require('./standins/mailbox');
 const { registerCloud } = require('./cloud');
 const { hideInternalReplies } = require('./lib/internalReplies');
 const { matchListRoute } = require('./lib/matchListRoute');
+const { boardRoute } = require('./lib/boardRoute');
 const { installationReply } = require('./lib/installationReply');
 const { plainPicture } = require('./cloud/users');
 const { rebuildTally } = require('./cloud/rankings');
@@ -154,7 +155,9 @@ async function main() {
     if (twitter && typeof twitter === 'object') delete twitter.consumer_secret;
     next();
   });
-  app.use('/1', hideInternalReplies(ctx.log), installationReply(db, ctx.log), matchListRoute(ctx, { appId: settings.applicationId }), parse.app);
+  const boards = boardRoute(ctx, { appId: settings.applicationId, dbConfig });
+  app.use('/1', hideInternalReplies(ctx.log), installationReply(db, ctx.log), matchListRoute(ctx, { appId: settings.applicationId }),
+    boards, parse.app);
 
   const server = http.createServer(app);
   server.keepAliveTimeout = 65000;
@@ -187,6 +190,7 @@ async function main() {
     if (open.size > 0) log('warn', `stopping: ${open.size} requests still open after ${DRAIN_MS} ms, cut`);
     server.closeAllConnections();
     await parse.handleShutdown().catch(() => {});
+    await boards.close().catch(() => {});
     await db.end().catch(() => {});
     process.exit(0);
   };

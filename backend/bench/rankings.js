@@ -4,7 +4,12 @@
 // names, removed and made again on every run) and all 195 countries, then measures with 50
 // connections the first and the 100th page and the own rank of both boards, and the history
 // of a player with 1,000 matches: first at BENCH_SMALL players (1,000), then at BENCH_PLAYERS
-// (100,000), in the same run, and prints p99 and the ratio of the two.
+// (100,000), in the same run, and prints p99 and the ratio of the two. Each size is warmed up
+// first (BENCH_WARMUP seconds per request, unmeasured): a fresh process's first seconds are
+// its JIT and caches, not the request. The load generator runs in as many threads as the
+// "load" cores of BENCH_CPUS allow (one thread gave out before the servers did), and each row
+// shows the CPU per request of the servers (node), PostgreSQL (pg) and the generator (load).
+// The player board's first page is also read through Parse's class router, for reference.
 //
 // Left out: the phone's network and JSON decoding, pictures, and the writes that run while
 // players read (match decisions take row locks on the rows they change, not on the indexes).
@@ -17,13 +22,15 @@ const autocannon = require('autocannon');
 const { Pool } = require('pg');
 const { settings, run, newPlayer } = require('../test/helpers');
 const { rebuildTally } = require('../cloud/rankings');
-const { pinWorld, pinLoad, serverPids } = require('./pin');
+const { CPUS, pinWorld, pinLoad, serverPids } = require('./pin');
+const { cpuTicks, TICKS_PER_MS } = require('./cpu');
 
 const CONNECTIONS = 50;
 const SECONDS = Number(process.env.BENCH_SECONDS || 5);
 const SMALL = Number(process.env.BENCH_SMALL || 1000);
 const LARGE = Number(process.env.BENCH_PLAYERS || 100000);
 const HISTORY = Number(process.env.BENCH_HISTORY || 1000);
+const WARMUP = Number(process.env.BENCH_WARMUP || 2);
 const PREFIX = 'bench_';
 
 const COUNTRIES = fs.readdirSync(path.join(__dirname, '..', '..', 'assets', 'images', 'countryList', 'flags'))
@@ -83,11 +90,33 @@ function headers(token) {
   return { 'X-Parse-Application-Id': settings.applicationId, 'X-Parse-REST-API-Key': settings.restApiKey, 'X-Parse-Session-Token': token, 'Content-Type': 'application/json' };
 }
 
-function fire(opts) {
+// Cores named by BENCH_CPUS "load"; the generator's threads must divide the connections.
+function loadThreads() {
+  const cores = (CPUS.load || '0').split(',').reduce((n, part) => {
+    const [a, b] = part.split('-').map(Number);
+    return n + (b === undefined ? 1 : b - a + 1);
+  }, 0);
+  const threads = Number(process.env.BENCH_LOAD_THREADS || cores);
+  for (let t = Math.min(threads, CONNECTIONS); t > 1; t -= 1) if (CONNECTIONS % t === 0) return t;
+  return 1;
+}
+const THREADS = loadThreads();
+
+function fire(opts, duration = SECONDS) {
+  const before = cpuTicks(worldDir);
+  const loadBefore = process.cpuUsage();
   return new Promise((resolve, reject) => {
-    autocannon({ url: `${settings.origin}${opts.path}`, connections: CONNECTIONS, duration: SECONDS, ...opts }, (err, r) => {
+    const options = { url: `${settings.origin}${opts.path}`, connections: CONNECTIONS, duration, ...opts };
+    autocannon(THREADS > 1 ? { ...options, workers: THREADS } : options, (err, r) => {
       if (err) return reject(err);
-      resolve({ p50: r.latency.p50, p99: r.latency.p99, rps: r.requests.average, non2xx: r.non2xx, errors: r.errors });
+      const after = cpuTicks(worldDir);
+      const load = process.cpuUsage(loadBefore);
+      const n = Math.max(1, r.requests.total);
+      resolve({
+        p50: r.latency.p50, p99: r.latency.p99, rps: r.requests.average, non2xx: r.non2xx, errors: r.errors,
+        nodeMs: (after.node - before.node) / TICKS_PER_MS / n, pgMs: (after.pg - before.pg) / TICKS_PER_MS / n,
+        loadMs: (load.user + load.system) / 1000 / n, loadCores: (load.user + load.system) / 1e6 / duration,
+      });
     });
   });
 }
@@ -96,6 +125,14 @@ function boardPath(board, skip) {
   const q = new URLSearchParams({ limit: '10', order: '-cumulativeScore', skip: String(skip) });
   if (board === 'users') q.set('where', JSON.stringify({ isAgent: { $in: [false, null] } }));
   return `/1/${board === 'users' ? 'users' : 'classes/CountryRank'}?${q}`;
+}
+
+// The same page as the JS SDKs send it (POST with _method GET), which Parse's class router answers.
+function routerPage(board, skip, token) {
+  const { searchParams } = new URL(boardPath(board, skip), settings.origin);
+  const body = { _method: 'GET' };
+  for (const [k, value] of searchParams) body[k] = k === 'where' ? JSON.parse(value) : value;
+  return { path: `/1/${board === 'users' ? 'users' : 'classes/CountryRank'}`, method: 'POST', headers: headers(token), body: JSON.stringify(body) };
 }
 
 function requests(reader, historian) {
@@ -107,6 +144,7 @@ function requests(reader, historian) {
     ['countries, 100th page', get('CountryRank', 990)],
     ['countries, own rank', fn('getMyRank', { board: 'CountryRank' })],
     ['players, first page', get('users', 0)],
+    ['(same, via class router)', routerPage('users', 0, reader.token)],
     ['players, 100th page', get('users', 990)],
     ['players, own rank', fn('getMyRank', { board: 'users' })],
     ['history, 1,000 matches', fn('getMyMatches', { numberOfRecords: 10 }, historian)],
@@ -140,6 +178,7 @@ async function plans(db, readerId, historianId) {
 
 async function measure(reader, historian) {
   const out = {};
+  if (WARMUP > 0) for (const [, opts] of requests(reader, historian)) await fire(opts, WARMUP);
   for (const [title, opts] of requests(reader, historian)) out[title] = await fire(opts);
   return out;
 }
@@ -177,11 +216,15 @@ async function main() {
   const largeRank = await run('getMyRank', { board: 'users' }, reader.token);
 
   console.log(`${serverPids(worldDir).length} server process(es), ${process.env.BENCH_CPUS ? `pinned: ${process.env.BENCH_CPUS}` : 'not pinned'}, load average ${require('os').loadavg().map((x) => x.toFixed(1)).join(' ')}`);
-  console.log(`${CONNECTIONS} connections, ${SECONDS} s each; own rank of a player in the middle: ${smallRank.rank} of ${SMALL}, then ${largeRank.rank} of ${LARGE}`);
-  console.log(`request                     p99 ms @${SMALL}  p99 ms @${LARGE}   ratio   p50 ms @${LARGE}   req/s @${LARGE}  non-2xx`);
+  console.log(`${CONNECTIONS} connections, ${SECONDS} s each after ${WARMUP} s of warm-up, load generator in ${THREADS} thread(s); own rank of a player in the middle: ${smallRank.rank} of ${SMALL}, then ${largeRank.rank} of ${LARGE}`);
+  const cols = ['request', `p99 @${SMALL}`, `p50 @${SMALL}`, `p99 @${LARGE}`, `p50 @${LARGE}`, 'ratio p99', `req/s @${LARGE}`, 'node ms', 'pg ms', 'load ms', 'load cores', 'bad'];
+  const widths = [26, ...cols.slice(1).map((c) => Math.max(8, c.length))];
+  const line = (cells) => cells.map((c, i) => (i ? String(c).padStart(widths[i]) : String(c).padEnd(widths[i]))).join(' ');
+  console.log(line(cols));
   for (const title of Object.keys(large)) {
     const a = small[title], b = large[title];
-    console.log(`${title.padEnd(26)} ${String(a.p99).padStart(12)} ${String(b.p99).padStart(14)} ${(b.p99 / Math.max(a.p99, 1)).toFixed(2).padStart(7)} ${String(b.p50).padStart(13)} ${b.rps.toFixed(0).padStart(13)} ${String(a.non2xx + b.non2xx + a.errors + b.errors).padStart(8)}`);
+    console.log(line([title, a.p99, a.p50, b.p99, b.p50, (b.p99 / Math.max(a.p99, 1)).toFixed(2), b.rps.toFixed(0), b.nodeMs.toFixed(3),
+      b.pgMs.toFixed(3), b.loadMs.toFixed(3), b.loadCores.toFixed(2), a.non2xx + b.non2xx + a.errors + b.errors]));
   }
   console.log('PostgreSQL alone, one query:');
   for (const title of Object.keys(largePlans)) console.log(`  ${title.padEnd(24)} @${SMALL}: ${smallPlans[title]}; @${LARGE}: ${largePlans[title]}`);

@@ -88,49 +88,55 @@ function sweepQueuedTotals(ctx) {
 
 // 1 + the number ranked above (equal totals share a rank): the bands above, the whole points
 // above within the own band, and the players within the own point (an index range scan). The
-// tally is read with its queue, in one statement, so a decision not yet folded counts.
-async function playerRank(db, me) {
-  const { rows } = await db.query('SELECT "cumulativeScore", "isAgent" FROM "_User" WHERE "objectId" = $1', [me]);
-  if (!rows.length || rows[0].isAgent) return null;
-  const total = Number(rows[0].cumulativeScore) || 0;
-  const point = Math.floor(total), band = Math.floor(total / BAND);
-  const { rows: [above] } = await db.query(
-    `WITH tally AS (SELECT "level", "bucket", "players" FROM "ScoreTally" UNION ALL SELECT "level", "bucket", "players" FROM "ScoreTallyDelta")
-     SELECT (SELECT COALESCE(sum("players"), 0) FROM tally WHERE "level" = 1 AND "bucket" > $2)
-          + (SELECT COALESCE(sum("players"), 0) FROM tally WHERE "level" = 0 AND "bucket" > $3 AND "bucket" < $4)
-          + (SELECT count(*) FROM "_User" WHERE "isAgent" IS NOT TRUE AND "cumulativeScore" > $1 AND "cumulativeScore" < $3 + 1)
-          AS n`, [total, band, point, (band + 1) * BAND]);
-  return Number(above.n) + 1;
+// tally is read with its queue, in one statement, so a decision not yet folded counts (inlined, so
+// each sum is an index range of the tally, not a copy of it). No row
+// (an agent, or no such player): no rank.
+const PLAYER_RANK_SQL = `
+  WITH me AS (SELECT COALESCE("cumulativeScore", 0) AS total FROM "_User" WHERE "objectId" = $1 AND "isAgent" IS NOT TRUE),
+       at AS (SELECT total, floor(total)::bigint AS point, floor(total / ${BAND})::bigint AS band FROM me),
+       tally AS NOT MATERIALIZED (SELECT "level", "bucket", "players" FROM "ScoreTally" UNION ALL SELECT "level", "bucket", "players" FROM "ScoreTallyDelta")
+  SELECT 1 + (SELECT COALESCE(sum("players"), 0) FROM tally WHERE "level" = 1 AND "bucket" > at.band)
+           + (SELECT COALESCE(sum("players"), 0) FROM tally WHERE "level" = 0 AND "bucket" > at.point AND "bucket" < (at.band + 1) * ${BAND})
+           + (SELECT count(*) FROM "_User" WHERE "isAgent" IS NOT TRUE AND "cumulativeScore" > at.total AND "cumulativeScore" < at.point + 1)
+         AS rank
+    FROM at`;
+
+// 1 + the countries with a higher total than the player's; none when the player's country has no row.
+const COUNTRY_RANK_SQL = `
+  SELECT 1 + (SELECT count(*) FROM "CountryRank" WHERE "cumulativeScore" > COALESCE(c."cumulativeScore", 0)) AS rank
+    FROM "_User" u JOIN "CountryRank" c ON c."countryName" = btrim(u."countryName")
+   WHERE u."objectId" = $1`;
+
+async function rankOf(db, name, text, me) {
+  const { rows } = await db.query({ name, text, values: [me] });
+  return rows.length ? Number(rows[0].rank) : null;
 }
 
-async function countryRank(db, me) {
-  const { rows } = await db.query(
-    `SELECT c."cumulativeScore" FROM "_User" u JOIN "CountryRank" c ON c."countryName" = btrim(u."countryName")
-      WHERE u."objectId" = $1`, [me]);
-  if (!rows.length) return null;
-  const { rows: above } = await db.query(
-    'SELECT count(*)::int AS n FROM "CountryRank" WHERE "cumulativeScore" > $1', [rows[0].cumulativeScore || 0]);
-  return above[0].n + 1;
+const playerRank = (db, me) => rankOf(db, 'player-rank', PLAYER_RANK_SQL, me);
+const countryRank = (db, me) => rankOf(db, 'country-rank', COUNTRY_RANK_SQL, me);
+
+// Whatever a client asks, a query in score order (the player board) never lists an agent.
+function agentFilter(request) {
+  const { order } = request.query.toJSON();
+  const keys = typeof order === 'string' ? order.split(',').map((k) => k.trim().replace(/^-/, '')) : [];
+  if (keys.includes('cumulativeScore')) request.query.notEqualTo('isAgent', true);
+}
+
+// `db`: where to read; the board route reads through a pool of its own.
+async function myRank(ctx, me, params, db = ctx.db) {
+  const { board } = params;
+  if (board !== 'users' && board !== 'CountryRank') throw v.refuse(ctx.Parse, 'Please choose a ranking: CountryRank or users.');
+  return { rank: await (board === 'users' ? playerRank : countryRank)(db, me) };
 }
 
 function register(ctx) {
   const { Parse } = ctx;
-  // Whatever a client asks, a query in score order (the player board) never lists an agent.
-  Parse.Cloud.beforeFind(Parse.User, (request) => {
-    const { order } = request.query.toJSON();
-    const keys = typeof order === 'string' ? order.split(',').map((k) => k.trim().replace(/^-/, '')) : [];
-    if (keys.includes('cumulativeScore')) request.query.notEqualTo('isAgent', true);
-  });
+  Parse.Cloud.beforeFind(Parse.User, agentFilter);
   Parse.Cloud.afterDelete(Parse.User, async (request) => {
     if (request.object.get('isAgent') === true) return;
     await moveTally(ctx.db, [[request.object.get('cumulativeScore'), -1]]);
   });
-  Parse.Cloud.define('getMyRank', async (request) => {
-    const me = v.signedIn(Parse, request, 'see your rank');
-    const { board } = v.params(request);
-    if (board !== 'users' && board !== 'CountryRank') throw v.refuse(Parse, 'Please choose a ranking: CountryRank or users.');
-    return { rank: await (board === 'users' ? playerRank : countryRank)(ctx.db, me) };
-  });
+  Parse.Cloud.define('getMyRank', async (request) => myRank(ctx, v.signedIn(Parse, request, 'see your rank'), v.params(request)));
 }
 
-module.exports = { register, rebuildTally, foldQueuedTotals, sweepQueuedTotals, BAND };
+module.exports = { register, agentFilter, myRank, rebuildTally, foldQueuedTotals, sweepQueuedTotals, BAND };
