@@ -26,14 +26,13 @@ function likePattern(text) {
   return `%${text.toLowerCase().replace(/[\\%_]/g, (c) => `\\${c}`)}%`;
 }
 
+// A deleted account leaves every friends list at once.
+async function leaveFriendLists(ctx, id) {
+  await ctx.db.query(`UPDATE "_User" SET "friends" = "friends" - $1::text, "updatedAt" = now() WHERE "friends" ? $1::text`, [id]);
+}
+
 function register(ctx) {
   const { Parse } = ctx;
-
-  // A deleted account leaves every friends list at once.
-  Parse.Cloud.afterDelete(Parse.User, async (request) => {
-    await ctx.db.query(
-      `UPDATE "_User" SET "friends" = "friends" - $1::text, "updatedAt" = now() WHERE "friends" ? $1::text`, [request.object.id]);
-  });
 
   Parse.Cloud.define('getMyFriends', async (request) => {
     const me = v.signedIn(Parse, request, 'see your friends');
@@ -95,4 +94,4 @@ function register(ctx) {
   });
 }
 
-module.exports = { register, likePattern, MAX_FRIENDS };
+module.exports = { register, leaveFriendLists, likePattern, MAX_FRIENDS };

@@ -129,14 +129,16 @@ async function myRank(ctx, me, params, db = ctx.db) {
   return { rank: await (board === 'users' ? playerRank : countryRank)(db, me) };
 }
 
+// A deleted player's score leaves the player board's tally.
+async function leaveTally(ctx, user) {
+  if (user.get('isAgent') === true) return;
+  await moveTally(ctx.db, [[user.get('cumulativeScore'), -1]]);
+}
+
 function register(ctx) {
   const { Parse } = ctx;
   Parse.Cloud.beforeFind(Parse.User, agentFilter);
-  Parse.Cloud.afterDelete(Parse.User, async (request) => {
-    if (request.object.get('isAgent') === true) return;
-    await moveTally(ctx.db, [[request.object.get('cumulativeScore'), -1]]);
-  });
   Parse.Cloud.define('getMyRank', async (request) => myRank(ctx, v.signedIn(Parse, request, 'see your rank'), v.params(request)));
 }
 
-module.exports = { register, agentFilter, myRank, rebuildTally, foldQueuedTotals, sweepQueuedTotals, BAND };
+module.exports = { register, leaveTally, agentFilter, myRank, rebuildTally, foldQueuedTotals, sweepQueuedTotals, BAND };

@@ -2,6 +2,8 @@
 // User and installation records: what a client may write, and the push bindings.
 const v = require('./validate');
 const { PushRelay } = require('../standins/pushRelay');
+const { leaveFriendLists } = require('./friends');
+const { leaveTally } = require('./rankings');
 
 // Only the rules write these; a client's value is ignored.
 const RULE_FIELDS = { cumulativeScore: 0, gameStatus: { wins: 0, draws: 0, losses: 0 }, friends: [], isAgent: false };
@@ -35,6 +37,14 @@ function textField(Parse, obj, key, max) {
 
 function register(ctx) {
   const { Parse } = ctx;
+
+  // A deleted account leaves the player board's tally and every friends list. Parse keeps one
+  // afterDelete per class, so both are here; one failing does not keep the other from running.
+  Parse.Cloud.afterDelete(Parse.User, async (request) => {
+    const failed = (await Promise.allSettled([leaveTally(ctx, request.object), leaveFriendLists(ctx, request.object.id)]))
+      .find((r) => r.status === 'rejected');
+    if (failed) throw failed.reason;
+  });
 
   Parse.Cloud.beforeSave(Parse.User, (request) => {
     const u = request.object;
