@@ -29,6 +29,7 @@ const { mailboxStandIn } = require('./standins/mailbox');
 const { registerCloud } = require('./cloud');
 const { hideInternalReplies } = require('./lib/internalReplies');
 const { matchListRoute } = require('./lib/matchListRoute');
+const { scoreRoute } = require('./lib/scoreRoute');
 const { installationReply } = require('./lib/installationReply');
 const { plainPicture } = require('./cloud/users');
 const { rebuildTally } = require('./cloud/rankings');
@@ -154,7 +155,8 @@ async function main() {
     if (twitter && typeof twitter === 'object') delete twitter.consumer_secret;
     next();
   });
-  app.use('/1', hideInternalReplies(ctx.log), installationReply(db, ctx.log), matchListRoute(ctx, { appId: settings.applicationId }), parse.app);
+  app.use('/1', hideInternalReplies(ctx.log), installationReply(db, ctx.log), matchListRoute(ctx, { appId: settings.applicationId }),
+    scoreRoute(ctx, { appId: settings.applicationId }), parse.app);
 
   const server = http.createServer(app);
   server.keepAliveTimeout = 65000;

@@ -19,6 +19,7 @@ const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const autocannon = require('autocannon');
+const { Client } = require('pg');
 const { pinWorld, pinLoad, serverPids } = require('./pin');
 
 const CONNECTIONS = 50;
@@ -77,21 +78,57 @@ function cpuTicks() {
   return { node, pg };
 }
 
-function fire(title, opts) {
+// What the world's database sessions are doing, sampled every WAIT_SAMPLE_MS while a measurement
+// runs: per sample, the sessions in each state and wait event ("active CPU" when not waiting).
+const WAIT_SAMPLE_MS = 10;
+async function sampleWaits() {
+  const db = new Client({
+    host: '127.0.0.1', port: Number(settings.postgresPort), user: 'wickora', database: 'wickora',
+    password: fs.readFileSync(path.join(world, 'pg-password'), 'utf8').trim(),
+  });
+  await db.connect();
+  const counts = new Map();
+  let samples = 0, stopped = false;
+  const done = (async () => {
+    while (!stopped) {
+      const { rows } = await db.query(
+        `SELECT state, wait_event_type AS type, wait_event AS event FROM pg_stat_activity
+          WHERE datname = current_database() AND backend_type = 'client backend' AND pid <> pg_backend_pid()`);
+      samples++;
+      for (const r of rows) {
+        const k = r.state === 'active' ? `active ${r.type ? `${r.type}/${r.event}` : 'CPU'}` : r.state;
+        counts.set(k, (counts.get(k) || 0) + 1);
+      }
+      await new Promise((resolve) => { setTimeout(resolve, WAIT_SAMPLE_MS); });
+    }
+  })();
+  return async () => {
+    stopped = true;
+    await done;
+    await db.end();
+    return [...counts].sort((a, b) => b[1] - a[1]).map(([k, n]) => `${k} ${(n / Math.max(1, samples)).toFixed(1)}`).join(', ');
+  };
+}
+
+async function fire(title, opts) {
   const before = cpuTicks();
   const loadBefore = process.cpuUsage();
-  return new Promise((resolve, reject) => {
-    autocannon({ url: `${settings.origin}${opts.path}`, connections: CONNECTIONS, method: 'POST', ...opts }, (err, r) => {
-      if (err) return reject(err);
-      const after = cpuTicks();
-      const load = process.cpuUsage(loadBefore);
-      const perRequest = (k) => (after[k] - before[k]) / TICKS_PER_MS / Math.max(1, r.requests.total);
-      resolve({
-        title, rps: r.requests.average, p50: r.latency.p50, p99: r.latency.p99, bad: r.non2xx + r.errors,
-        nodeMs: perRequest('node'), pgMs: perRequest('pg'), loadMs: (load.user + load.system) / 1000 / Math.max(1, r.requests.total),
-      });
-    });
+  const waits = process.env.BENCH_WAITS ? await sampleWaits() : null;
+  const r = await new Promise((resolve, reject) => {
+    autocannon({ url: `${settings.origin}${opts.path}`, connections: CONNECTIONS, method: 'POST', ...opts }, (err, out) => (err ? reject(err) : resolve(out)));
   });
+  const after = cpuTicks();
+  const load = process.cpuUsage(loadBefore);
+  const total = Math.max(1, r.requests.total);
+  const perRequest = (k) => (after[k] - before[k]) / TICKS_PER_MS / total;
+  // Requests over the run's own length: a run that ends with its matches ends mid-second, and
+  // autocannon's per-second average would count that part second as a whole one.
+  const seconds = (r.finish - r.start) / 1000;
+  return {
+    title, rps: r.requests.total / seconds, seconds, p50: r.latency.p50, p99: r.latency.p99, bad: r.non2xx + r.errors,
+    nodeMs: perRequest('node'), pgMs: perRequest('pg'), loadMs: (load.user + load.system) / 1000 / total,
+    waits: waits ? await waits() : null,
+  };
 }
 
 async function acceptedMatch(a, b, category) {
@@ -176,11 +213,14 @@ async function main() {
   backend('down');
 
   console.log(`connections: ${CONNECTIONS}, ${SECONDS} s per measurement, ${os.cpus().length} cores, ${process.env.BENCH_CPUS ? `pinned: ${process.env.BENCH_CPUS}` : 'not pinned'}, load average at the end ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}`);
-  const w = [30, 8, 8, 8, 8, 9, 9, 9, 9, 6];
-  const cells = (r, n, ratio) => [r.title, n, r.rps.toFixed(0), r.p50, r.p99, r.nodeMs.toFixed(2), r.pgMs.toFixed(2), r.loadMs.toFixed(2), ratio, r.bad];
-  console.log(row(['function', 'servers', 'req/s', 'p50 ms', 'p99 ms', 'node ms', 'pg ms', 'load ms', '/trivial', 'bad'], w));
+  const w = [30, 8, 8, 5, 8, 8, 9, 9, 9, 9, 6];
+  const cells = (r, n, ratio) => [r.title, n, r.rps.toFixed(0), r.seconds.toFixed(1), r.p50, r.p99, r.nodeMs.toFixed(2), r.pgMs.toFixed(2), r.loadMs.toFixed(2), ratio, r.bad];
+  console.log(row(['function', 'servers', 'req/s', 's', 'p50 ms', 'p99 ms', 'node ms', 'pg ms', 'load ms', '/trivial', 'bad'], w));
   for (const [n, results] of byServers) {
-    for (const r of results) console.log(row(cells(r, n, (r.rps / results[0].rps).toFixed(2)), w));
+    for (const r of results) {
+      console.log(row(cells(r, n, (r.rps / results[0].rps).toFixed(2)), w));
+      if (r.waits) console.log(`    database sessions per sample: ${r.waits}`);
+    }
   }
   const one = byServers.get(1);
   if (one) {

@@ -7,7 +7,7 @@ const { InMemoryCacheAdapter } = require('parse-server/lib/Adapters/Cache/InMemo
 const CHANNEL = 'parse_cache';
 const EVERYTHING = '*';
 const RELISTEN_MS = 1000;
-const TTL_MS = 5000;
+const TTL_MS = Number(process.env.XTTL || 5000);
 const MAX_ENTRIES = 10000;
 
 class SharedCacheAdapter extends InMemoryCacheAdapter {
