@@ -31,6 +31,9 @@ const HISTORY = [10, 100, 1000];
 // Enough players that two submissions rarely wait on the same player's totals.
 const PLAYERS = 400;
 const RUNNING_IN_HISTORY = 5;
+// More matches apart than requests in flight, and not a multiple of PLAYERS / 2: the matches
+// in flight together have players of their own.
+const SUBMIT_LAG = 2 * CONNECTIONS;
 
 const scriptDir = path.join(__dirname, '..', '..', 'scripts');
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'wickora-bench-'));
@@ -161,7 +164,8 @@ async function playerWithHistory(total, opponents) {
 }
 
 async function measureWorld(players, reader) {
-  const matchCount = Number(process.env.BENCH_MATCHES || 3000);
+  // Enough that setMyScore runs for seconds at several thousand a second (the "s" column).
+  const matchCount = Number(process.env.BENCH_MATCHES || 10000);
   const matches = await freshMatches(players, matchCount);
   const results = [];
   const body = JSON.stringify({ numberOfRecords: 10 });
@@ -169,13 +173,17 @@ async function measureWorld(players, reader) {
   await fire('warm-up', { path: '/1/functions/getMyMatches', headers: headers(reader.token), body, duration: 2 });
   results.push(await fire('trivial (ping)', { path: '/1/functions/ping', headers: headers(reader.token), body: '{}', duration: SECONDS }));
   results.push(await fire('getMyMatches', { path: '/1/functions/getMyMatches', headers: headers(reader.token), body, duration: SECONDS }));
+  // Match i gets its first score at request 2i and its other one LAG matches later, so the two
+  // submissions of a match are never in flight together (players send them minutes apart);
+  // the first LAG matches start with b's score. Every request is a real first or deciding one.
   let next = 0;
   results.push(await fire('setMyScore', {
     path: '/1/functions/setMyScore', amount: matches.length * 2,
     requests: [{
       setupRequest: (req) => {
         const k = next++;
-        const m = matches[Math.floor(k / 2) % matches.length];
+        const i = Math.floor(k / 2);
+        const m = k % 2 ? matches[(i - SUBMIT_LAG + matches.length) % matches.length] : matches[i % matches.length];
         return { ...req, headers: headers(k % 2 ? m.b.token : m.a.token), body: JSON.stringify({ matchId: m.id, matchScore: String(20 + (k % 40)) }) };
       },
     }],
