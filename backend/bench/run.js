@@ -117,16 +117,19 @@ async function fire(title, opts) {
   const before = cpuTicks();
   const loadBefore = process.cpuUsage();
   const waits = process.env.BENCH_WAITS ? await sampleWaits() : null;
+  const started = Date.now();
+  let lastAnswer = started;
   const r = await new Promise((resolve, reject) => {
-    autocannon({ url: `${settings.origin}${opts.path}`, connections: CONNECTIONS, method: 'POST', ...opts }, (err, out) => (err ? reject(err) : resolve(out)));
+    const run = autocannon({ url: `${settings.origin}${opts.path}`, connections: CONNECTIONS, method: 'POST', ...opts }, (err, out) => (err ? reject(err) : resolve(out)));
+    run.on('response', () => { lastAnswer = Date.now(); });
   });
   const after = cpuTicks();
   const load = process.cpuUsage(loadBefore);
   const total = Math.max(1, r.requests.total);
   const perRequest = (k) => (after[k] - before[k]) / TICKS_PER_MS / total;
-  // Requests over the run's own length: a run that ends with its matches ends mid-second, and
-  // autocannon's per-second average would count that part second as a whole one.
-  const seconds = (r.finish - r.start) / 1000;
+  // Requests over the time to the last answer: a run that ends with its matches ends
+  // mid-second, and autocannon notices only at its next whole second.
+  const seconds = (lastAnswer - started) / 1000;
   return {
     title, rps: r.requests.total / seconds, seconds, p50: r.latency.p50, p99: r.latency.p99, bad: r.non2xx + r.errors,
     nodeMs: perRequest('node'), pgMs: perRequest('pg'), loadMs: (load.user + load.system) / 1000 / total,
