@@ -3,6 +3,7 @@
 #include "App.h"
 #include "display/Image.h"
 #include "display/Shapes.h"
+#include "utilities/BusyReply.h"
 #include "utilities/CircledAvatar.h"
 #include "utilities/TransparentButton.h"
 #include "utilities/cloudFunctions.h"
@@ -70,8 +71,7 @@ void ListModule::getDataFromParse(std::optional<int> pageEnd, std::optional<std:
     }
     const int end = *pageEnd;
     const bool appending = isLoadedData_;
-    app_.engine.platform().connectivity().test([this, alive = life_.token(), end, boardName, appending](bool reachable) {
-        if (alive.expired()) return;
+    app_.engine.platform().connectivity().test([this, end, boardName, appending](bool reachable) {
         if (!reachable) {
             app_.utility.showOffLineAndReqTimeOut(Json{{"code", -1}});
             // A "Load More" that was never sent takes its page back.
@@ -79,7 +79,7 @@ void ListModule::getDataFromParse(std::optional<int> pageEnd, std::optional<std:
             return;
         }
         sendPage(end, boardName, appending);
-    });
+    }, &life_);
 }
 
 void ListModule::sendPage(int pageEnd, const std::string& board, bool appending) {
@@ -90,11 +90,9 @@ void ListModule::sendPage(int pageEnd, const std::string& board, bool appending)
     className_ = board;
     Json query = {{"limit", kPageSize}, {"order", "-cumulativeScore"}, {"skip", pageEnd - kPageSize}};
     const unsigned request = ++pageRequest_;
-    auto done = [&app = app_, alive = life_.token(), this, request, board, appending, previousEnd](const Json& record) {
-        app.activityIndicator.stop();
-        if (alive.expired() || request != pageRequest_) return;
-        onPage(record, board, appending, previousEnd);
-    };
+    auto done = busyReply(app_, life_, [this, request, board, appending, previousEnd](const Json& record) {
+        if (request == pageRequest_) onPage(record, board, appending, previousEnd);
+    });
     if (board == kPlayerBoard) {
         // Players whose isAgent is false or absent; computer opponents are never ranked.
         query["where"] = {{"isAgent", {{"$in", Json::array({false, nullptr})}}}};

@@ -9,6 +9,13 @@ const MAX_FRIENDS = 500;
 const MAX_RESULTS = 50;
 const COLUMNS = PUBLIC_USER_COLUMNS.map((c) => `"${c}"`).join(', ');
 
+// The ids of a friends list that still name a player, in the list's order: ids of accounts
+// deleted before their deletion cleared them from every list drop out here.
+function livingFriends(list) {
+  return `COALESCE((SELECT jsonb_agg(e.id ORDER BY e.n) FROM jsonb_array_elements(COALESCE(${list}, '[]'::jsonb)) WITH ORDINALITY e(id, n)
+                     WHERE EXISTS (SELECT 1 FROM "_User" f WHERE f."objectId" = e.id #>> '{}')), '[]'::jsonb)`;
+}
+
 async function userRow(ctx, id) {
   const { rows } = await ctx.db.query(`SELECT ${COLUMNS} FROM "_User" WHERE "objectId" = $1`, [id]);
   return rows[0] || null;
@@ -21,6 +28,12 @@ function likePattern(text) {
 
 function register(ctx) {
   const { Parse } = ctx;
+
+  // A deleted account leaves every friends list at once.
+  Parse.Cloud.afterDelete(Parse.User, async (request) => {
+    await ctx.db.query(
+      `UPDATE "_User" SET "friends" = "friends" - $1::text, "updatedAt" = now() WHERE "friends" ? $1::text`, [request.object.id]);
+  });
 
   Parse.Cloud.define('getMyFriends', async (request) => {
     const me = v.signedIn(Parse, request, 'see your friends');
@@ -40,11 +53,12 @@ function register(ctx) {
     if (friend === me) throw v.refuse(Parse, 'You cannot add yourself as a friend.');
     const target = await userRow(ctx, friend);
     if (!target || target.isAgent) throw v.refuse(Parse, 'This player does not exist any more.');
+    // Only living friends count toward the limit; the list is written back without the others.
     const { rows } = await ctx.db.query(
-      `UPDATE "_User" SET "friends" = COALESCE("friends", '[]'::jsonb) || to_jsonb($2::text), "updatedAt" = now()
-        WHERE "objectId" = $1 AND NOT (COALESCE("friends", '[]'::jsonb) @> jsonb_build_array($2::text))
-          AND jsonb_array_length(COALESCE("friends", '[]'::jsonb)) < ${MAX_FRIENDS}
-        RETURNING "name", "username"`, [me, friend]);
+      `UPDATE "_User" u SET "friends" = ${livingFriends('u."friends"')} || to_jsonb($2::text), "updatedAt" = now()
+        WHERE u."objectId" = $1 AND NOT (COALESCE(u."friends", '[]'::jsonb) @> jsonb_build_array($2::text))
+          AND jsonb_array_length(${livingFriends('u."friends"')}) < ${MAX_FRIENDS}
+        RETURNING u."name", u."username"`, [me, friend]);
     if (rows.length) {
       await notify(ctx, friend, 'friend', `${label(rows[0])} has added you as a friend`, null);
     } else {

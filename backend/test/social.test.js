@@ -22,24 +22,76 @@ test('friends: add, list, delete, and no friendship with oneself or agents', asy
   assert.deepEqual(me.body.friends, []);
 });
 
+// Players no client could make in such numbers: bare rows straight into the database. The
+// caller removes them with dropFillers.
+async function addFillers(db, count) {
+  const tag = Math.random().toString(36).slice(2, 10);
+  const ids = Array.from({ length: count }, (_, i) => `fill${tag}${i}`);
+  await db.query(
+    `INSERT INTO "_User" ("objectId", "username", "createdAt", "updatedAt", "cumulativeScore", "isAgent", "friends")
+     SELECT id, id, now(), now(), 0, false, '[]'::jsonb FROM unnest($1::text[]) AS id`, [ids]);
+  return ids;
+}
+
+async function dropFillers(db, ids) {
+  await db.query('DELETE FROM "_User" WHERE "objectId" = ANY($1::text[])', [ids]);
+}
+
+async function friendsOf(db, id) {
+  const { rows } = await db.query('SELECT "friends" FROM "_User" WHERE "objectId" = $1', [id]);
+  return rows[0].friends;
+}
+
 test('a friends list stops at the one limit that getMyFriends lists, and only existing players join it', async () => {
   const a = await newPlayer({ name: 'Limit Keeper' });
   const [b, c] = [await newPlayer(), await newPlayer()];
   await assert.rejects(run('addFriend', { friendId: 'noSuchUser1' }, a.token), (e) => e.code === 141 && /does not exist/.test(e.message));
   // Filling the list to one short of the limit through the database: no client could.
   const db = database();
+  const fillers = await addFillers(db, MAX_FRIENDS - 1);
   try {
-    const fillers = Array.from({ length: MAX_FRIENDS - 1 }, (_, i) => `filler${i}`);
     await db.query('UPDATE "_User" SET "friends" = $2::jsonb WHERE "objectId" = $1', [a.id, JSON.stringify(fillers)]);
+    assert.equal(await run('addFriend', { friendId: b.id }, a.token), true, 'the last place');
+    await assert.rejects(run('addFriend', { friendId: c.id }, a.token), (e) => e.code === 141 && e.message.includes(`${MAX_FRIENDS} friends`));
+    assert.equal(await run('addFriend', { friendId: b.id }, a.token), true, 'a friend already listed is no new one');
+    const listed = (await run('getMyFriends', { numberOfUser: 10 }, a.token)).map((u) => u.objectId);
+    assert.equal(listed.length, MAX_FRIENDS);
+    assert.ok(listed.includes(b.id) && !listed.includes(c.id));
+    const me = await rest('GET', 'users/me', { token: a.token });
+    assert.equal(me.body.friends.length, MAX_FRIENDS);
   } finally {
+    await dropFillers(db, fillers);
     await db.end();
   }
-  assert.equal(await run('addFriend', { friendId: b.id }, a.token), true, 'the last place');
-  await assert.rejects(run('addFriend', { friendId: c.id }, a.token), (e) => e.code === 141 && e.message.includes(`${MAX_FRIENDS} friends`));
-  assert.equal(await run('addFriend', { friendId: b.id }, a.token), true, 'a friend already listed is no new one');
-  assert.deepEqual((await run('getMyFriends', { numberOfUser: 10 }, a.token)).map((u) => u.objectId), [b.id]);
-  const me = await rest('GET', 'users/me', { token: a.token });
-  assert.equal(me.body.friends.length, MAX_FRIENDS);
+});
+
+test('a deleted account leaves every friends list and frees its place under the limit', async () => {
+  const [a, other, gone, late] = [await newPlayer(), await newPlayer(), await newPlayer(), await newPlayer()];
+  const db = database();
+  const fillers = await addFillers(db, MAX_FRIENDS - 1);
+  try {
+    await db.query('UPDATE "_User" SET "friends" = $2::jsonb WHERE "objectId" = $1', [a.id, JSON.stringify(fillers)]);
+    assert.equal(await run('addFriend', { friendId: gone.id }, a.token), true);
+    assert.equal(await run('addFriend', { friendId: gone.id }, other.token), true);
+    await assert.rejects(run('addFriend', { friendId: late.id }, a.token), (e) => e.code === 141);
+
+    const removed = await rest('DELETE', `users/${gone.id}`, { token: gone.token });
+    assert.equal(removed.status, 200, JSON.stringify(removed.body));
+    assert.ok(!(await friendsOf(db, a.id)).includes(gone.id));
+    assert.deepEqual(await friendsOf(db, other.id), []);
+    assert.equal(await run('addFriend', { friendId: late.id }, a.token), true, 'the freed place');
+    assert.equal((await friendsOf(db, a.id)).length, MAX_FRIENDS);
+
+    // Ids left behind by deletions from before this rule count for nothing and go with the next add.
+    const leftBehind = ['goneLongAgo1', 'goneLongAgo2'];
+    await db.query('UPDATE "_User" SET "friends" = $2::jsonb WHERE "objectId" = $1',
+      [a.id, JSON.stringify([leftBehind[0], ...fillers, leftBehind[1]])]);
+    assert.equal(await run('addFriend', { friendId: late.id }, a.token), true);
+    assert.deepEqual(await friendsOf(db, a.id), [...fillers, late.id], 'living friends in their order, then the new one');
+  } finally {
+    await dropFillers(db, fillers);
+    await db.end();
+  }
 });
 
 test('searchUser matches names as plain text, case-insensitively, never the caller or agents', async () => {

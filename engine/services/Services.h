@@ -4,9 +4,11 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "core/Lifetime.h"
 #include "core/Signal.h"
 
 namespace tessel {
@@ -28,8 +30,17 @@ public:
 class Connectivity {
 public:
     virtual ~Connectivity() = default;
-    // Asks whether the network can be reached; the answer comes later on the event thread.
-    virtual void test(std::function<void(bool reachable)> done) = 0;
+    // Asks whether the network can be reached; the answer comes later on the event thread. An
+    // answer that comes after the owner's lifetime has ended is dropped.
+    void test(std::function<void(bool reachable)> done, const Lifetime* owner = nullptr) {
+        if (!done) return;
+        probe([ref = OwnerRef(owner), done = std::move(done)](bool reachable) {
+            if (ref.alive()) done(reachable);
+        });
+    }
+
+protected:
+    virtual void probe(std::function<void(bool reachable)> done) = 0;
 };
 
 struct SystemEvent {

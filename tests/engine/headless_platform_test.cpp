@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 #include "display/Shapes.h"
 #include "support/HeadlessHarness.h"
@@ -311,6 +312,20 @@ TEST_F(HeadlessTest, ConnectivityAnswersLaterWithTheSetState) {
     EXPECT_TRUE(answers.empty());
     frame();
     EXPECT_EQ(answers, (std::vector<bool>{true, false}));
+}
+
+TEST_F(HeadlessTest, ConnectivityAnswersOnlyOwnersThatAreStillThere) {
+    std::vector<std::string> answered;
+    Lifetime kept, reset;
+    auto gone = std::make_unique<Lifetime>();
+    p.connectivity().test([&](bool) { answered.push_back("kept"); }, &kept);
+    p.connectivity().test([&](bool) { answered.push_back("reset"); }, &reset);
+    p.connectivity().test([&](bool) { answered.push_back("gone"); }, gone.get());
+    p.connectivity().test([&](bool) { answered.push_back("no owner"); });
+    reset.reset();
+    gone.reset();
+    frame();
+    EXPECT_EQ(answered, (std::vector<std::string>{"kept", "no owner"}));
 }
 
 TEST(HeadlessFacebookTest, LogInWithATokenThenGraphRequestsCarryItInAHeader) {

@@ -5,43 +5,26 @@
 
 #include <cstdlib>
 
-#include "main.h"
 #include "moreAppScreen.h"
 #include "utilities/downloadUserPhotos.h"
-#include "support/HeadlessHarness.h"
 #include "display/Image.h"
 #include "platform/headless/HeadlessNativeUI.h"
+#include "live_device.h"
 #include "world_fixture.h"
 
 namespace wickora::test {
 namespace {
 
-struct LiveGuest {
+struct LiveGuest : LiveDevice {
     LiveGuest(const Settings& settings, const std::filesystem::path& dataDir)
-        : harness(tessel::headless::HarnessOptions{.resourceDir = WICKORA_SOURCE_DIR,
-                                                   .dataDir = dataDir,
-                                                   .device = device(),
-                                                   .liveNetwork = true}) {
-        app = startUp(harness.engine(), StartUpOptions{.settings = settings});
+        : LiveDevice(settings, {.environment = "simulator", .dataDir = dataDir}) {
         harness.advance(50);
-    }
-    ~LiveGuest() { app.reset(); }
-    static tessel::DeviceFacts device() {
-        tessel::DeviceFacts d;
-        d.model = "iPhone";
-        d.platformName = "iPhone OS";
-        d.pixelWidth = 640;
-        d.pixelHeight = 1136;
-        return d;
     }
     void enter(const std::string& scene) {
         harness.engine().scenes().gotoScene(scene);
         harness.advance(300);
     }
     moreAppScreen* moreApps() { return dynamic_cast<moreAppScreen*>(harness.engine().scenes().currentScene()); }
-
-    tessel::headless::HeadlessHarness harness;
-    std::unique_ptr<App> app;
 };
 
 struct InfoScreensWorld : WorldTest {
@@ -57,7 +40,7 @@ TEST_F(InfoScreensWorld, MoreAppsLoadsTheFeedWithItsBannersAndKeepsIt) {
     {
         LiveGuest g(settings, dataDir);
         g.enter("moreAppScreen");
-        g.harness.driver().waitUntil([&] { return !g.app->activityIndicator.isPlaying; }, 10000);
+        g.waitFor([&] { return !g.app->activityIndicator.isPlaying; });
         auto* alert = g.harness.platform().openAlert();
         ASSERT_FALSE(alert && alert->message == moreAppScreen::kOfflineMessage) << "the feed did not load";
         ASSERT_NE(g.moreApps(), nullptr);
@@ -99,15 +82,9 @@ TEST_F(InfoScreensWorld, NewsOpensTheStandInsPage) {
     ASSERT_EQ(views.size(), 1u);
     EXPECT_EQ(views[0]->currentUrl(), settings.newsPageUrl);
     // The address answers with the news page itself.
-    std::optional<tessel::HttpEvent> reply;
-    g.harness.engine().network().request({.method = "GET", .url = settings.newsPageUrl}, [&](const tessel::HttpEvent& e) {
-        if (e.phase == tessel::HttpEvent::Phase::Ended) reply = e;
-    });
-    g.harness.driver().waitUntil([&] { return reply.has_value(); }, 10000);
-    ASSERT_TRUE(reply);
-    ASSERT_FALSE(reply->isError) << reply->errorMessage;
-    EXPECT_EQ(reply->status, 200);
-    EXPECT_NE(reply->body.find("Cricket World Cup"), std::string::npos);
+    const auto reply = g.fetch(settings.newsPageUrl);
+    ASSERT_EQ(reply.status, 200) << reply.errorMessage;
+    EXPECT_NE(reply.body.find("Cricket World Cup"), std::string::npos);
 }
 
 }  // namespace

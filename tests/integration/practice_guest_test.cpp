@@ -3,54 +3,17 @@
 // on a virtual clock; skipped when the world is not running (scripts/test always starts it).
 #include <gtest/gtest.h>
 
-#include "main.h"
-#include "automation/Driver.h"
-#include "support/HeadlessHarness.h"
-#include "platform/headless/HeadlessPlatform.h"
+#include "live_device.h"
 #include "world_fixture.h"
 
 namespace wickora::test {
 namespace {
 
-struct LiveGuest {
-    LiveGuest(const Settings& settings, const std::filesystem::path& dataDir) {
-        tessel::EngineConfig config;
-        config.resourceDir = WICKORA_SOURCE_DIR;
-        config.dataDir = dataDir;
-        config.device.model = "iPhone";
-        config.device.platformName = "iPhone OS";
-        config.device.environment = "simulator";
-        config.device.pixelWidth = 640;
-        config.device.pixelHeight = 1136;
-        engine = std::make_unique<tessel::Engine>(clock, std::move(config), tessel::headless::HeadlessPlatform::factory());
-        platform = tessel::headless::HeadlessPlatform::of(*engine);
-        driver = std::make_unique<tessel::Driver>(*engine, platform->automation(),
-                                                  [this](double ms) { engine->runtime().advance(ms); });
-        app = startUp(*engine, StartUpOptions{.settings = settings});
-        engine->runtime().advance(50);
-    }
-    ~LiveGuest() {
-        app.reset();
-        driver.reset();
-        engine.reset();
-    }
-    bool run(const std::string& line) {
-        const bool ok = driver->run(line);
-        if (!ok) ADD_FAILURE() << driver->lastFailure();
-        return ok;
-    }
-
-    tessel::VirtualClock clock;
-    std::unique_ptr<tessel::Engine> engine;
-    tessel::headless::HeadlessPlatform* platform = nullptr;
-    std::unique_ptr<tessel::Driver> driver;
-    std::unique_ptr<App> app;
-};
-
 using PracticeAgainstTheWorld = WorldTest;
 
 TEST_F(PracticeAgainstTheWorld, AGuestPractisesAFullQuizFromTheMenu) {
-    LiveGuest g(settings, newDataDir("wickora-practice"));
+    LiveDevice g(settings, {.environment = "simulator"});
+    g.harness.advance(50);
     ASSERT_TRUE(g.run("expect-scene Splash"));
     ASSERT_TRUE(g.run("wait-scene MenuScene 3000"));
     ASSERT_TRUE(g.app->parse.isGuestUser());
@@ -58,7 +21,7 @@ TEST_F(PracticeAgainstTheWorld, AGuestPractisesAFullQuizFromTheMenu) {
     ASSERT_TRUE(g.run("tap \"Practice\""));
     ASSERT_TRUE(g.run("expect-alert \"In which category you want to play?\""));
     ASSERT_TRUE(g.run("alert \"IPL\""));
-    g.driver->waitUntil([&] { return !g.app->activityIndicator.isPlaying; }, 15000);
+    g.waitFor([&] { return !g.app->activityIndicator.isPlaying; });
     ASSERT_TRUE(g.run("wait-scene QuestionScreen 3000"));
     ASSERT_TRUE(g.run("expect \"Practice\""));
     for (int card = 1; card <= 5; ++card) {

@@ -6,48 +6,29 @@
 
 #include "RankingScene.h"
 #include "UserStatusScene.h"
-#include "main.h"
-#include "support/HeadlessHarness.h"
-#include "platform/headless/HeadlessPlatform.h"
 #include "utilities/ListModule.h"
 #include "utilities/cloudFunctions.h"
 #include "utilities/records.h"
+#include "live_device.h"
 #include "world_fixture.h"
 
 namespace wickora::test {
 namespace {
 
 // One signed-up player's app on the real network and a virtual clock.
-struct Player {
+struct Player : LiveDevice {
     Player(const Settings& settings, const std::string& username, const std::string& country)
-        : harness({.resourceDir = WICKORA_SOURCE_DIR, .liveNetwork = true}) {
-        app = startUp(harness.engine(), StartUpOptions{.settings = settings});
+        : LiveDevice(settings, {.environment = "simulator"}) {
         harness.advance(50);
         Json data{{"username", username}, {"password", "pw & secret 1"}, {"email", username + "@example.com"},
                   {"name", username}, {"photoTag", 1}, {"countryName", country}, {"cumulativeScore", 0},
                   {"multiplier", Json::array()}};
-        created = call([&](ParseCallback cb) { app->parse.createUser(data, std::move(cb)); });
+        created = send([&](ParseCallback cb) { app->parse.createUser(data, std::move(cb)); });
         if (!isSuccess(created)) return;
         Json user = data;
         user["objectId"] = created.at("response").value("objectId", "");
         user["sessionToken"] = created.at("response").value("sessionToken", "");
         app->parse.saveUserCredentials(records::credentialsFromUser(user));
-    }
-    ~Player() { app.reset(); }
-
-    Json call(const std::function<void(ParseCallback)>& send) {
-        auto got = std::make_shared<std::optional<Json>>();
-        send([got](const Json& r) { *got = r; });
-        for (int i = 0; i < 400 && !*got; ++i) harness.advance(50);
-        return got->value_or(Json{{"error", "no reply"}});
-    }
-    // Advances until `done` holds (at most about 20 s of replies).
-    bool waitFor(const std::function<bool()>& done) {
-        for (int i = 0; i < 400; ++i) {
-            if (done()) return true;
-            harness.advance(50);
-        }
-        return done();
     }
     std::string id() const { return app->parse.getUserId().value_or(""); }
     template <class S>
@@ -55,8 +36,6 @@ struct Player {
         return dynamic_cast<S*>(app->engine.scenes().currentScene());
     }
 
-    tessel::headless::HeadlessHarness harness;
-    std::unique_ptr<App> app;
     Json created;
 };
 
@@ -84,7 +63,7 @@ TEST_F(RankingsHistoryWorld, TwoDecidedMatchesShowOnBothBoardsAndInTheHistory) {
     Player bob(settings, "rank_bob_" + suffix, "Samoa");
     ASSERT_TRUE(isSuccess(bob.created)) << bob.created.dump();
 
-    Json before = ann.call([&](ParseCallback cb) {
+    Json before = ann.send([&](ParseCallback cb) {
         ann.app->parse.getObjects("CountryRank", {{"where", {{"countryName", "Tonga"}}}}, std::move(cb));
     });
     const double tongaBefore = before.value("results", Json::array()).empty()
@@ -92,12 +71,12 @@ TEST_F(RankingsHistoryWorld, TwoDecidedMatchesShowOnBothBoardsAndInTheHistory) {
                                    : before.at("results").at(0).value("cumulativeScore", 0.0);
     // Ann wins 70 to 40, then loses 35 to 50.
     for (const auto& [annScore, bobScore] : {std::pair{"70", "40"}, std::pair{"35", "50"}}) {
-        Json m = ann.call([&](ParseCallback cb) { cloud::createChallengeMatch(ann.app->parse, "IPL", bob.id(), std::move(cb)); });
+        Json m = ann.send([&](ParseCallback cb) { cloud::createChallengeMatch(ann.app->parse, "IPL", bob.id(), std::move(cb)); });
         ASSERT_TRUE(isSuccess(m)) << m.dump();
         const std::string matchId = cloud::resultOf(m).value("objectId", "");
-        ASSERT_TRUE(isSuccess(bob.call([&](ParseCallback cb) { cloud::joinChallengeMatch(bob.app->parse, matchId, std::move(cb)); })));
-        ASSERT_TRUE(isSuccess(ann.call([&](ParseCallback cb) { cloud::setMyScore(ann.app->parse, matchId, annScore, std::move(cb)); })));
-        Json done = bob.call([&](ParseCallback cb) { cloud::setMyScore(bob.app->parse, matchId, bobScore, std::move(cb)); });
+        ASSERT_TRUE(isSuccess(bob.send([&](ParseCallback cb) { cloud::joinChallengeMatch(bob.app->parse, matchId, std::move(cb)); })));
+        ASSERT_TRUE(isSuccess(ann.send([&](ParseCallback cb) { cloud::setMyScore(ann.app->parse, matchId, annScore, std::move(cb)); })));
+        Json done = bob.send([&](ParseCallback cb) { cloud::setMyScore(bob.app->parse, matchId, bobScore, std::move(cb)); });
         ASSERT_TRUE(isSuccess(done)) << done.dump();
         ASSERT_EQ(cloud::resultOf(done).value("isCurrent", ""), "false");
     }

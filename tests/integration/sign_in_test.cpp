@@ -14,14 +14,11 @@
 
 #include "utilities/countryList.h"
 #include "utilities/records.h"
+#include "live_device.h"
 #include "world_fixture.h"
 
 namespace wickora::test {
 namespace {
-
-using tessel::headless::HeadlessHarness;
-
-constexpr double kWaitMs = 15000;
 
 std::string originOf(const std::string& url) {
     const auto host = url.find("://");
@@ -51,54 +48,11 @@ std::string redirectOf(const std::string& url) {
     return std::regex_search(reply, m, location) ? m[1].str() : "";
 }
 
-struct Device {
-    Device(const Settings& settings, std::string model, std::string pushToken, std::string facebookPerson = "",
-           std::string environment = "device")
-        : harness(tessel::headless::HarnessOptions{
-              .resourceDir = WICKORA_SOURCE_DIR,
-              .device = device(model, environment),
-              .headless = {.pushToken = std::move(pushToken), .facebookTestPerson = std::move(facebookPerson),
-                           .facebookUrl = settings.facebookUrl},
-              .liveNetwork = true}) {
-        app = startUp(harness.engine(), StartUpOptions{.settings = settings});
-    }
-    ~Device() { app.reset(); }
-    static tessel::DeviceFacts device(const std::string& model, const std::string& environment) {
-        tessel::DeviceFacts d;
-        d.model = model;
-        d.environment = environment;
-        d.platformName = model.rfind("iP", 0) == 0 ? "iPhone OS" : "Android";
-        return d;
-    }
-    bool run(const std::string& line) {
-        const bool ok = harness.driver().run(line);
-        if (!ok) ADD_FAILURE() << harness.driver().lastFailure();
-        return ok;
-    }
-    bool waitFor(const std::function<bool()>& done) { return harness.driver().waitUntil(done, kWaitMs); }
-    Json send(const std::function<void(ParseCallback)>& operation) {
-        auto out = std::make_shared<Json>();
-        operation([out](const Json& r) { *out = r; });
-        waitFor([out] { return !out->is_null(); });
-        return *out;
-    }
-    tessel::HttpEvent fetch(tessel::HttpRequest req) {
-        auto out = std::make_shared<std::optional<tessel::HttpEvent>>();
-        harness.engine().network().request(std::move(req), [out](const tessel::HttpEvent& e) {
-            if (e.phase == tessel::HttpEvent::Phase::Ended) *out = e;
-        });
-        waitFor([out] { return out->has_value(); });
-        return out->value_or(tessel::HttpEvent{});
-    }
-    std::string scene() { return harness.engine().scenes().currentSceneName(); }
-    // The push service hands this device its own token; the controller registers with it (an
-    // Apple device through its installation).
-    void registerForPush() {
-        harness.platform().push().registerForPush();
-        ASSERT_TRUE(waitFor([&] { return app->notification.event.has_value(); }));
-        if (!app->device.isApple) return;
-        ASSERT_TRUE(waitFor([&] { return app->notification.objectId.has_value(); }));
-    }
+// A phone with the sign-in steps these tests share.
+struct Device : LiveDevice {
+    Device(const Settings& settings, std::string model, std::string pushToken, std::string facebookPerson = "")
+        : LiveDevice(settings, {.model = std::move(model), .pushToken = std::move(pushToken),
+                                .facebookPerson = std::move(facebookPerson)}) {}
     // From the menu, as a guest, to the log-in screen.
     void toLogInScreen() {
         ASSERT_TRUE(run("wait-scene MenuScene 5000"));
@@ -118,13 +72,8 @@ struct Device {
             auto* a = harness.platform().openAlert();
             if (a && a->message.starts_with("It seams you are Sign In on another device")) harness.platform().pressAlertButton("Yes");
             return this->scene() == scene && app->parse.isUserLogin();
-        })) << "on " << this->scene() << ", alert: "
-            << (harness.platform().openAlert() ? harness.platform().openAlert()->message : "none");
+        })) << "on " << this->scene() << ", alert: " << alert();
     }
-    Json me() { return send([&](ParseCallback cb) { app->parse.getMe(cb); }).value("response", Json()); }
-
-    HeadlessHarness harness;
-    std::unique_ptr<App> app;
 };
 
 class SignInFlow : public WorldTest {

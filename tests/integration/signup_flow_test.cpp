@@ -3,58 +3,16 @@
 // backend, sees it on the profile screen, edits the display name and country, and signs out.
 #include <gtest/gtest.h>
 
-#include "live_app.h"
+#include "live_device.h"
 #include "world_fixture.h"
 #include "utilities/records.h"
 
 namespace wickora::test {
 namespace {
 
-constexpr double kWaitMs = 15000;
-
-struct Phone {
-    Phone(const Settings& settings, const std::string& pushToken)
-        : harness(tessel::headless::HarnessOptions{.resourceDir = WICKORA_SOURCE_DIR,
-                                                   .device = iphone(),
-                                                   .headless = {.pushToken = pushToken},
-                                                   .liveNetwork = true}) {
-        app = startUp(harness.engine(), StartUpOptions{.settings = settings});
-    }
-    ~Phone() { app.reset(); }
-    static tessel::DeviceFacts iphone() {
-        tessel::DeviceFacts d;
-        d.model = "iPhone";
-        d.environment = "device";
-        d.platformName = "iPhone OS";
-        return d;
-    }
-    bool run(const std::string& line) {
-        const bool ok = harness.driver().run(line);
-        if (!ok) ADD_FAILURE() << harness.driver().lastFailure();
-        return ok;
-    }
-    bool waitFor(const std::function<bool()>& done) { return harness.driver().waitUntil(done, kWaitMs); }
-    std::string scene() { return harness.engine().scenes().currentSceneName(); }
-    std::string alert() {
-        auto* a = harness.platform().openAlert();
-        return a ? a->message : "none";
-    }
-    Json me() {
-        auto out = std::make_shared<Json>();
-        app->parse.getMe([out](const Json& r) { *out = r; });
-        waitFor([out] { return !out->is_null(); });
-        return out->value("response", Json::object());
-    }
-    tessel::HttpEvent fetch(const std::string& url) {
-        auto out = std::make_shared<std::optional<tessel::HttpEvent>>();
-        tessel::HttpRequest req;
-        req.url = url;
-        harness.engine().network().request(std::move(req), [out](const tessel::HttpEvent& e) {
-            if (e.phase == tessel::HttpEvent::Phase::Ended) *out = e;
-        });
-        waitFor([out] { return out->has_value(); });
-        return out->value_or(tessel::HttpEvent{});
-    }
+// A phone with the sign-up form's steps.
+struct Phone : LiveDevice {
+    Phone(const Settings& settings, const std::string& pushToken) : LiveDevice(settings, {.pushToken = pushToken}) {}
     void chooseCountry(const std::string& typed, const std::string& name) {
         ASSERT_TRUE(run("type country \"x\""));
         ASSERT_TRUE(run("wait-for \"Select Country\" 5000"));
@@ -69,17 +27,13 @@ struct Phone {
         ASSERT_TRUE(run("wait-scene ProfileScene 3000"));
         ASSERT_TRUE(run("wait-for \"Total Score\" 15000"));
     }
-
-    tessel::headless::HeadlessHarness harness;
-    std::unique_ptr<App> app;
 };
 
 class SignUpFlow : public WorldTest {};
 
 TEST_F(SignUpFlow, RegistersWithAPhotoEditsTheProfileAndSignsOut) {
     Phone p(settings, "signup-device-" + suffix);
-    p.harness.platform().push().registerForPush();
-    ASSERT_TRUE(p.waitFor([&] { return p.app->notification.objectId.has_value(); })) << "no installation";
+    ASSERT_NO_FATAL_FAILURE(p.registerForPush());
 
     ASSERT_TRUE(p.run("wait-scene MenuScene 5000"));
     ASSERT_TRUE(p.run("wait 400"));

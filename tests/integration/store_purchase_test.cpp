@@ -3,57 +3,22 @@
 // world is not running (scripts/test always starts it).
 #include <gtest/gtest.h>
 
-#include "main.h"
-#include "automation/Driver.h"
-#include "support/HeadlessHarness.h"
-#include "platform/headless/HeadlessPlatform.h"
+#include "live_device.h"
 #include "world_fixture.h"
 
 namespace wickora::test {
 namespace {
 
-struct LiveStoreApp {
-    LiveStoreApp(const Settings& settings, const std::filesystem::path& dataDir) {
-        tessel::EngineConfig config;
-        config.resourceDir = WICKORA_SOURCE_DIR;
-        config.dataDir = dataDir;
-        config.device.environment = "simulator";
-        engine = std::make_unique<tessel::Engine>(clock, std::move(config), tessel::headless::HeadlessPlatform::factory());
-        auto* platform = tessel::headless::HeadlessPlatform::of(*engine);
-        app = startUp(*engine, StartUpOptions{.settings = settings});
-        driver = std::make_unique<tessel::Driver>(*engine, platform->automation(),
-                                                  [this](double ms) { engine->runtime().advance(ms); });
-        engine->runtime().advance(50);
-    }
-    ~LiveStoreApp() {
-        driver.reset();
-        app.reset();
-        engine.reset();
-    }
-    Json call(const std::function<void(ParseCallback)>& send) {
-        auto got = std::make_shared<std::optional<Json>>();
-        send([got](const Json& r) {
-            if (r.at("name") == "parseResponse") *got = r;
-        });
-        for (int i = 0; i < 400 && !*got; ++i) engine->runtime().advance(50);
-        return got->value_or(Json{{"error", "no reply"}});
-    }
-
-    tessel::VirtualClock clock;
-    std::unique_ptr<tessel::Engine> engine;
-    std::unique_ptr<App> app;
-    std::unique_ptr<tessel::Driver> driver;
-};
-
 using StorePurchaseBackend = WorldTest;
 
 TEST_F(StorePurchaseBackend, SimulatedPurchaseWritesTheStockToTheUserRecord) {
-    LiveStoreApp live(settings, newDataDir("wickora-store-it"));
+    LiveDevice live(settings, {.environment = "simulator"});
+    live.harness.advance(50);
     RestClient& parse = live.app->parse;
     Json data{{"username", "it_store_" + suffix}, {"password", "pw store 1"}, {"email", "store" + suffix + "@example.com"},
               {"name", "Store " + suffix}, {"photoTag", 1}, {"countryName", "India"}, {"cumulativeScore", 0},
               {"randomLimits", {{"lower", 1}, {"upper", 10}, {"pUpper", 5}}}, {"multiplier", Json::array()}};
-    Json created = live.call([&](ParseCallback cb) { parse.createUser(data, std::move(cb)); });
+    Json created = live.send([&](ParseCallback cb) { parse.createUser(data, std::move(cb)); });
     ASSERT_TRUE(isSuccess(created)) << created.dump();
     const std::string userId = created.at("response").at("objectId");
     parse.setUserId(userId);
@@ -61,12 +26,12 @@ TEST_F(StorePurchaseBackend, SimulatedPurchaseWritesTheStockToTheUserRecord) {
 
     live.app->stackModule.startStackWithData(parse.getUserMultiplier());
     live.app->engine.scenes().gotoScene("StoreScene");
-    live.engine->runtime().advance(400);
-    ASSERT_TRUE(live.driver->run("tap \"$2.99\""));
+    live.harness.advance(400);
+    ASSERT_TRUE(live.run("tap \"$2.99\""));
     // The write goes out with the purchase; give it time to land.
-    for (int i = 0; i < 40; ++i) live.engine->runtime().advance(50);
+    for (int i = 0; i < 40; ++i) live.harness.advance(50);
 
-    Json me = live.call([&](ParseCallback cb) { parse.getMe(std::move(cb)); });
+    Json me = live.send([&](ParseCallback cb) { parse.getMe(std::move(cb)); });
     ASSERT_TRUE(isSuccess(me)) << me.dump();
     const Json stock = me.at("response").value("multiplier", Json());
     ASSERT_TRUE(stock.is_array()) << me.at("response").dump();

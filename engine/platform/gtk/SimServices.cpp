@@ -39,7 +39,7 @@ void FileAnalytics::append(const std::string& line) {
 
 // ---- Connectivity ---------------------------------------------------------------------------
 
-void ProbeConnectivity::test(std::function<void(bool)> done) {
+void ProbeConnectivity::probe(std::function<void(bool)> done) {
     if (url_.empty()) {
         engine_.runtime().defer([done = std::move(done)] { done(true); }, &life_);
         return;

@@ -29,9 +29,10 @@ private:
 class ProbeConnectivity final : public Connectivity {
 public:
     ProbeConnectivity(Engine& engine, std::string url) : engine_(engine), url_(std::move(url)) {}
-    void test(std::function<void(bool reachable)> done) override;
 
 private:
+    void probe(std::function<void(bool reachable)> done) override;
+
     Engine& engine_;
     std::string url_;
     Lifetime life_;

@@ -137,8 +137,7 @@ std::vector<LocalNotificationSpec> HeadlessPush::pending() const {
 
 // ---- Connectivity ---------------------------------------------------------------------------
 
-void HeadlessConnectivity::test(std::function<void(bool)> done) {
-    if (!done) return;
+void HeadlessConnectivity::probe(std::function<void(bool)> done) {
     runtime_.defer([done = std::move(done), online = online_] { done(online); }, &life_);
 }
 

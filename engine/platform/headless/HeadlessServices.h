@@ -93,10 +93,11 @@ private:
 class HeadlessConnectivity final : public Connectivity {
 public:
     HeadlessConnectivity(Runtime& runtime, bool online) : runtime_(runtime), online_(online) {}
-    void test(std::function<void(bool reachable)> done) override;
     void setOnline(bool on) { online_ = on; }
 
 private:
+    void probe(std::function<void(bool reachable)> done) override;
+
     Runtime& runtime_;
     bool online_;
     Lifetime life_;
