@@ -30,6 +30,7 @@ const { registerCloud } = require('./cloud');
 const { hideInternalReplies } = require('./lib/internalReplies');
 const { matchListRoute } = require('./lib/matchListRoute');
 const { boardRoute } = require('./lib/boardRoute');
+const { scoreRoute } = require('./lib/scoreRoute');
 const { installationReply } = require('./lib/installationReply');
 const { plainPicture } = require('./cloud/users');
 const { rebuildTally } = require('./cloud/rankings');
@@ -157,7 +158,7 @@ async function main() {
   });
   const boards = boardRoute(ctx, { appId: settings.applicationId, dbConfig });
   app.use('/1', hideInternalReplies(ctx.log), installationReply(db, ctx.log), matchListRoute(ctx, { appId: settings.applicationId }),
-    boards, parse.app);
+    scoreRoute(ctx, { appId: settings.applicationId }), boards, parse.app);
 
   const server = http.createServer(app);
   server.keepAliveTimeout = 65000;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 #include "App.h"
 #include "Question/Navigator.h"
@@ -61,9 +62,10 @@ QuestionOptions questionOptionsFrom(const nlohmann::json& record) {
     if (record.contains("answerDetails")) o.answerDetails = textOf(record["answerDetails"]);
     if (record.contains("image") && record["image"].is_object()) o.image = record["image"];
     if (record.contains("time") && record["time"].is_number()) {
-        // A time below one second cannot be counted down; such a record keeps the default.
+        // A time below one second cannot be counted down, nor one beyond an int; such a
+        // record keeps the default.
         const double t = record["time"].get<double>();
-        if (t >= 1) o.time = static_cast<int>(t);
+        if (t >= 1 && t < static_cast<double>(std::numeric_limits<int>::max())) o.time = static_cast<int>(t);
     }
     return o;
 }

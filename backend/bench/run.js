@@ -19,7 +19,9 @@ const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const autocannon = require('autocannon');
-const { pinWorld, pinLoad, serverPids } = require('./pin');
+const { Client } = require('pg');
+const { pinWorld, pinLoad } = require('./pin');
+const { cpuTicks, TICKS_PER_MS } = require('./cpu');
 
 const CONNECTIONS = 50;
 const SECONDS = Number(process.env.BENCH_SECONDS || 10);
@@ -30,6 +32,9 @@ const HISTORY = [10, 100, 1000];
 // Enough players that two submissions rarely wait on the same player's totals.
 const PLAYERS = 400;
 const RUNNING_IN_HISTORY = 5;
+// More matches apart than requests in flight, and not a multiple of PLAYERS / 2: the matches
+// in flight together have players of their own.
+const SUBMIT_LAG = 2 * CONNECTIONS;
 
 const scriptDir = path.join(__dirname, '..', '..', 'scripts');
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'wickora-bench-'));
@@ -51,47 +56,60 @@ async function inBatches(n, size, fn) {
 }
 
 const world = process.env.WICKORA_WORLD_DIR;
-const TICKS_PER_MS = 100 / 1000; // USER_HZ
-
-function stat(pid) {
-  try {
-    const f = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-    const fields = f.slice(f.lastIndexOf(')') + 2).split(' ');
-    return { ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) };
-  } catch {
-    return null;
-  }
-}
-
-// CPU ticks so far of the world's server processes and of PostgreSQL (postmaster and backends).
-function cpuTicks() {
-  const servers = serverPids(world);
-  const postmaster = Number(fs.readFileSync(path.join(world, 'pg', 'postmaster.pid'), 'utf8').split('\n')[0]);
-  let node = 0, pg = 0;
-  for (const pid of servers) node += (stat(pid) || { ticks: 0 }).ticks;
-  for (const d of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(d)) continue;
-    const s = stat(d);
-    if (s && (Number(d) === postmaster || s.ppid === postmaster)) pg += s.ticks;
-  }
-  return { node, pg };
-}
-
-function fire(title, opts) {
-  const before = cpuTicks();
-  const loadBefore = process.cpuUsage();
-  return new Promise((resolve, reject) => {
-    autocannon({ url: `${settings.origin}${opts.path}`, connections: CONNECTIONS, method: 'POST', ...opts }, (err, r) => {
-      if (err) return reject(err);
-      const after = cpuTicks();
-      const load = process.cpuUsage(loadBefore);
-      const perRequest = (k) => (after[k] - before[k]) / TICKS_PER_MS / Math.max(1, r.requests.total);
-      resolve({
-        title, rps: r.requests.average, p50: r.latency.p50, p99: r.latency.p99, bad: r.non2xx + r.errors,
-        nodeMs: perRequest('node'), pgMs: perRequest('pg'), loadMs: (load.user + load.system) / 1000 / Math.max(1, r.requests.total),
-      });
-    });
+// What the world's database sessions are doing, sampled every WAIT_SAMPLE_MS while a measurement
+// runs: per sample, the sessions in each state and wait event ("active CPU" when not waiting).
+const WAIT_SAMPLE_MS = 10;
+async function sampleWaits() {
+  const db = new Client({
+    host: '127.0.0.1', port: Number(settings.postgresPort), user: 'wickora', database: 'wickora',
+    password: fs.readFileSync(path.join(world, 'pg-password'), 'utf8').trim(),
   });
+  await db.connect();
+  const counts = new Map();
+  let samples = 0, stopped = false;
+  const done = (async () => {
+    while (!stopped) {
+      const { rows } = await db.query(
+        `SELECT state, wait_event_type AS type, wait_event AS event FROM pg_stat_activity
+          WHERE datname = current_database() AND backend_type = 'client backend' AND pid <> pg_backend_pid()`);
+      samples++;
+      for (const r of rows) {
+        const k = r.state === 'active' ? `active ${r.type ? `${r.type}/${r.event}` : 'CPU'}` : r.state;
+        counts.set(k, (counts.get(k) || 0) + 1);
+      }
+      await new Promise((resolve) => { setTimeout(resolve, WAIT_SAMPLE_MS); });
+    }
+  })();
+  return async () => {
+    stopped = true;
+    await done;
+    await db.end();
+    return [...counts].sort((a, b) => b[1] - a[1]).map(([k, n]) => `${k} ${(n / Math.max(1, samples)).toFixed(1)}`).join(', ');
+  };
+}
+
+async function fire(title, opts) {
+  const before = cpuTicks(world);
+  const loadBefore = process.cpuUsage();
+  const waits = process.env.BENCH_WAITS ? await sampleWaits() : null;
+  const started = Date.now();
+  let lastAnswer = started;
+  const r = await new Promise((resolve, reject) => {
+    const run = autocannon({ url: `${settings.origin}${opts.path}`, connections: CONNECTIONS, method: 'POST', ...opts }, (err, out) => (err ? reject(err) : resolve(out)));
+    run.on('response', () => { lastAnswer = Date.now(); });
+  });
+  const after = cpuTicks(world);
+  const load = process.cpuUsage(loadBefore);
+  const total = Math.max(1, r.requests.total);
+  const perRequest = (k) => (after[k] - before[k]) / TICKS_PER_MS / total;
+  // Requests over the time to the last answer: a run that ends with its matches ends
+  // mid-second, and autocannon notices only at its next whole second.
+  const seconds = (lastAnswer - started) / 1000;
+  return {
+    title, rps: r.requests.total / seconds, seconds, p50: r.latency.p50, p99: r.latency.p99, bad: r.non2xx + r.errors,
+    nodeMs: perRequest('node'), pgMs: perRequest('pg'), loadMs: (load.user + load.system) / 1000 / total,
+    waits: waits ? await waits() : null,
+  };
 }
 
 async function acceptedMatch(a, b, category) {
@@ -124,7 +142,8 @@ async function playerWithHistory(total, opponents) {
 }
 
 async function measureWorld(players, reader) {
-  const matchCount = Number(process.env.BENCH_MATCHES || 3000);
+  // Enough that setMyScore runs for seconds at several thousand a second (the "s" column).
+  const matchCount = Number(process.env.BENCH_MATCHES || 10000);
   const matches = await freshMatches(players, matchCount);
   const results = [];
   const body = JSON.stringify({ numberOfRecords: 10 });
@@ -132,13 +151,17 @@ async function measureWorld(players, reader) {
   await fire('warm-up', { path: '/1/functions/getMyMatches', headers: headers(reader.token), body, duration: 2 });
   results.push(await fire('trivial (ping)', { path: '/1/functions/ping', headers: headers(reader.token), body: '{}', duration: SECONDS }));
   results.push(await fire('getMyMatches', { path: '/1/functions/getMyMatches', headers: headers(reader.token), body, duration: SECONDS }));
+  // Match i gets its first score at request 2i and its other one LAG matches later, so the two
+  // submissions of a match are never in flight together (players send them minutes apart);
+  // the first LAG matches start with b's score. Every request is a real first or deciding one.
   let next = 0;
   results.push(await fire('setMyScore', {
     path: '/1/functions/setMyScore', amount: matches.length * 2,
     requests: [{
       setupRequest: (req) => {
         const k = next++;
-        const m = matches[Math.floor(k / 2) % matches.length];
+        const i = Math.floor(k / 2);
+        const m = k % 2 ? matches[(i - SUBMIT_LAG + matches.length) % matches.length] : matches[i % matches.length];
         return { ...req, headers: headers(k % 2 ? m.b.token : m.a.token), body: JSON.stringify({ matchId: m.id, matchScore: String(20 + (k % 40)) }) };
       },
     }],
@@ -176,11 +199,14 @@ async function main() {
   backend('down');
 
   console.log(`connections: ${CONNECTIONS}, ${SECONDS} s per measurement, ${os.cpus().length} cores, ${process.env.BENCH_CPUS ? `pinned: ${process.env.BENCH_CPUS}` : 'not pinned'}, load average at the end ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}`);
-  const w = [30, 8, 8, 8, 8, 9, 9, 9, 9, 6];
-  const cells = (r, n, ratio) => [r.title, n, r.rps.toFixed(0), r.p50, r.p99, r.nodeMs.toFixed(2), r.pgMs.toFixed(2), r.loadMs.toFixed(2), ratio, r.bad];
-  console.log(row(['function', 'servers', 'req/s', 'p50 ms', 'p99 ms', 'node ms', 'pg ms', 'load ms', '/trivial', 'bad'], w));
+  const w = [30, 8, 8, 5, 8, 8, 9, 9, 9, 9, 6];
+  const cells = (r, n, ratio) => [r.title, n, r.rps.toFixed(0), r.seconds.toFixed(1), r.p50, r.p99, r.nodeMs.toFixed(2), r.pgMs.toFixed(2), r.loadMs.toFixed(2), ratio, r.bad];
+  console.log(row(['function', 'servers', 'req/s', 's', 'p50 ms', 'p99 ms', 'node ms', 'pg ms', 'load ms', '/trivial', 'bad'], w));
   for (const [n, results] of byServers) {
-    for (const r of results) console.log(row(cells(r, n, (r.rps / results[0].rps).toFixed(2)), w));
+    for (const r of results) {
+      console.log(row(cells(r, n, (r.rps / results[0].rps).toFixed(2)), w));
+      if (r.waits) console.log(`    database sessions per sample: ${r.waits}`);
+    }
   }
   const one = byServers.get(1);
   if (one) {

@@ -155,6 +155,50 @@ async function submitScore(ctx, user, matchId, score) {
   }
 }
 
+// The match after a score as the JSON text of a function's reply, {"result": {...}}, with what
+// its pushes need beside it.
+const SCORE_REPLY = `SELECT m."objectId" AS "m_objectId", ${matchJsonSql()} AS "json", m."matchCategory", m."gameStatus",
+    p1."name" AS "p1Name", p1."username" AS "p1Username", p2."name" AS "p2Name", p2."username" AS "p2Username"
+  FROM ${MATCH_FROM} WHERE m."objectId" = $1`;
+
+async function scoreReplyOf(ctx, id) {
+  const { rows } = await ctx.db.query({ name: 'score-reply', text: SCORE_REPLY, values: [id] });
+  if (!rows.length) throw new Error(`match ${id} is gone right after its score`);
+  const [r] = rows;
+  const [questions] = await questionsOf(ctx, rows);
+  const match = {
+    objectId: r.m_objectId, matchCategory: r.matchCategory, gameStatus: r.gameStatus || undefined,
+    player1: { name: r.p1Name, username: r.p1Username }, player2: { name: r.p2Name, username: r.p2Username },
+  };
+  return { match, reply: `{"result":${r.json},"matchData":${questions.json}}}` };
+}
+
+// Stores the caller's score, reads the match back (readMatch: id -> {match, reply}) and tells
+// the opponent; answers the reply.
+async function scoreAndTell(ctx, request, readMatch) {
+  const { Parse } = ctx;
+  v.signedIn(Parse, request);
+  const p = v.params(request);
+  const id = v.objectId(Parse, p.matchId, 'match');
+  const score = parseScore(Parse, p.matchScore);
+  const { own, opponent: to, events } = await submitScore(ctx, request.user, id, score);
+  const { match, reply } = await readMatch(id);
+  const mine = match[own];
+  const other = own === 'player1' ? 'player2' : 'player1';
+  for (const e of events) {
+    if (e === 'MatchScore') {
+      await notify(ctx, to, e, `${label(mine)} has played the quiz`, match);
+    } else {
+      const verdict = match.gameStatus === other ? `You won the quiz against ${label(mine)}`
+        : match.gameStatus === 'tie' ? `Your quiz against ${label(mine)} is a tie` : `${label(mine)} won the quiz`;
+      await notify(ctx, to, e, verdict, match);
+    }
+  }
+  return reply;
+}
+
+const setMyScoreReply = (ctx, request) => scoreAndTell(ctx, request, (id) => scoreReplyOf(ctx, id));
+
 function register(ctx) {
   const { Parse } = ctx;
   ctx.matchData = new BoundedMap(MATCH_DATA_KEPT);
@@ -272,26 +316,10 @@ function register(ctx) {
     return loadMatch(ctx, id);
   });
 
-  Parse.Cloud.define('setMyScore', async (request) => {
-    v.signedIn(Parse, request);
-    const p = v.params(request);
-    const id = v.objectId(Parse, p.matchId, 'match');
-    const score = parseScore(Parse, p.matchScore);
-    const { own, opponent: to, events } = await submitScore(ctx, request.user, id, score);
+  Parse.Cloud.define('setMyScore', (request) => scoreAndTell(ctx, request, async (id) => {
     const match = await loadMatch(ctx, id);
-    const mine = match[own];
-    const other = own === 'player1' ? 'player2' : 'player1';
-    for (const e of events) {
-      if (e === 'MatchScore') {
-        await notify(ctx, to, e, `${label(mine)} has played the quiz`, match);
-      } else {
-        const verdict = match.gameStatus === other ? `You won the quiz against ${label(mine)}`
-          : match.gameStatus === 'tie' ? `Your quiz against ${label(mine)} is a tie` : `${label(mine)} won the quiz`;
-        await notify(ctx, to, e, verdict, match);
-      }
-    }
-    return match;
-  });
+    return { match, reply: match };
+  }));
 
   Parse.Cloud.define('deleteMatch', async (request) => {
     const me = v.signedIn(Parse, request);
@@ -316,4 +344,4 @@ function register(ctx) {
   });
 }
 
-module.exports = { MY_MATCHES, MAX_LISTED, register, loadMatch, myMatches, myMatchesReply, scoreCeiling, parseScore, SEARCH_SECONDS, WAIT_MARGIN_SECONDS };
+module.exports = { MY_MATCHES, MAX_LISTED, register, loadMatch, myMatches, myMatchesReply, setMyScoreReply, scoreCeiling, parseScore, SEARCH_SECONDS, WAIT_MARGIN_SECONDS };

@@ -8,9 +8,8 @@
 // or a class whose schema, permissions or triggers this does not reproduce, goes to the router.
 const express = require('express');
 const { Pool } = require('pg');
-const parseMiddleware = require('parse-server/lib/middlewares');
 const triggers = require('parse-server/lib/triggers');
-const { shielded } = require('../cloud/shield');
+const { functionRoute, throughParse, plainHeaders } = require('./functionRoute');
 const v = require('../cloud/validate');
 const { agentFilter, myRank } = require('../cloud/rankings');
 const { boardStatement } = require('./boardSql');
@@ -19,11 +18,6 @@ const BOARDS = { '/users': '_User', '/classes/CountryRank': 'CountryRank' };
 const AGENT_WHERE = '{"isAgent":{"$in":[false,null]}}';
 const LIMIT = /^([1-9]\d?|100)$/;
 const SKIP = /^(0|[1-9]\d{0,5})$/;
-
-function plainHeaders(req) {
-  return req.get('X-Parse-Application-Id') && req.get('X-Parse-Session-Token') && !req.get('X-Parse-Master-Key')
-    && !req.get('X-Parse-Maintenance-Key') && !req.get('Authorization');
-}
 
 // { className, limit, skip } of a page asked for exactly as the app asks, else null.
 function boardQuery(req) {
@@ -69,22 +63,6 @@ function boardPlan(config, schema, className) {
   return boardStatement(className, data.fields, owned, className === '_User' ? 't."isAgent" IS NOT TRUE' : '');
 }
 
-// Parse's middleware in the router's order, then `serve`, then Parse's error answers.
-function throughParse(appId, maxUploadSize, method, serve) {
-  return [
-    parseMiddleware.allowCrossDomain(appId),
-    parseMiddleware.handleParseAuth(appId),
-    express.json({ limit: maxUploadSize }),
-    parseMiddleware.allowMethodOverride,
-    parseMiddleware.handleParseHeaders,
-    parseMiddleware.enforceRouteAllowList,
-    parseMiddleware.handleParseSession,
-    (req, res, next) => next(req.method === method ? undefined : 'router'),
-    serve,
-    parseMiddleware.handleParseErrors,
-  ];
-}
-
 const sendJson = (res, text) => res.status(200).set('Content-Type', 'application/json; charset=utf-8').end(text);
 
 // Board reads have their own few connections, planned once: a custom plan per page (the
@@ -109,21 +87,16 @@ function boardRoute(ctx, { appId, dbConfig, maxUploadSize = '20mb' }) {
     const { rows } = await reads.query({ ...plan, values });
     return sendJson(res, rows[0].reply);
   };
-  const rank = shielded(ctx, 'getMyRank', async (req) => {
-    const who = { user: req.auth && !req.auth.isMaster ? req.auth.user : null };
-    const body = req.body && typeof req.body === 'object' && !Array.isArray(req.body) ? req.body : {};
-    return myRank(ctx, v.signedIn(ctx.Parse, who, 'see your rank'), body, reads);
-  });
+  const rank = functionRoute(ctx, 'getMyRank', async (request) => {
+    const result = await myRank(ctx, v.signedIn(ctx.Parse, request, 'see your rank'), request.params, reads);
+    return JSON.stringify({ result });
+  }, { appId, maxUploadSize });
   const router = express.Router({ caseSensitive: true, strict: true });
   router.get(Object.keys(BOARDS), (req, res, next) => {
     req.board = boardQuery(req);
     next(req.board ? undefined : 'router');
   }, ...throughParse(appId, maxUploadSize, 'GET', (req, res, next) => page(req, res, next).catch(next)));
-  router.post('/functions/getMyRank', (req, res, next) => {
-    next(plainHeaders(req) && !req.url.includes('?') && req.is('application/json') ? undefined : 'router');
-  }, ...throughParse(appId, maxUploadSize, 'POST', (req, res, next) => {
-    rank(req).then((result) => sendJson(res, JSON.stringify({ result })), next);
-  }));
+  router.use(rank);
   router.close = () => reads.end();
   return router;
 }

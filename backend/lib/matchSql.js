@@ -9,6 +9,8 @@ const { BAND } = require('../cloud/rankings');
 const FOLD_LOCK = 72541803; // advisory lock key: one fold of the queues at a time
 // A fold waits this long for the one before it; the sweep adds what is left.
 const FOLD_WAIT_MS = 5000;
+// How many folds of others a submission waits for before it leaves its amounts to the sweep.
+const FOLD_ROUNDS = 20;
 
 const SQL = [
   `CREATE TABLE IF NOT EXISTS "CountryScoreDelta" (
@@ -111,19 +113,28 @@ const SQL = [
    $fn$`,
 
   // Moves every queued amount into CountryRank and ScoreTally, in one transaction, one fold at
-  // a time. Given a match, waits for a fold running meanwhile, which mostly takes that match's
-  // amounts along, and answers 0 when they are in already. Without a match (the sweep), answers
-  // -1 when another fold runs. Else answers how many rows changed.
+  // a time. Given a match, answers 0 once its amounts are in, by this fold or by another; while
+  // another fold runs it waits for that one to end, and all who wait wake together (a shared
+  // lock, taken and given back at once), instead of each taking the fold's lock in turn: under
+  // load most find their amounts folded already. Answers -1 when the sweep (no match) finds a
+  // fold running, or when a match's amounts are still queued after FOLD_ROUNDS waits (the
+  // sweep adds them). Else answers how many rows changed.
   `CREATE OR REPLACE FUNCTION wickora_fold_totals(p_match text) RETURNS integer LANGUAGE plpgsql AS $fn$
    DECLARE n integer; t integer;
    BEGIN
      IF p_match IS NULL THEN
        IF NOT pg_try_advisory_xact_lock(${FOLD_LOCK}) THEN RETURN -1; END IF;
      ELSE
-       IF wickora_folded(p_match) THEN RETURN 0; END IF;
        PERFORM set_config('lock_timeout', '${FOLD_WAIT_MS}ms', true);
-       PERFORM pg_advisory_xact_lock(${FOLD_LOCK});
-       IF wickora_folded(p_match) THEN RETURN 0; END IF;
+       FOR attempt IN 1..${FOLD_ROUNDS} LOOP
+         IF wickora_folded(p_match) THEN RETURN 0; END IF;
+         EXIT WHEN pg_try_advisory_xact_lock(${FOLD_LOCK});
+         IF attempt = ${FOLD_ROUNDS} THEN RETURN -1; END IF;
+         -- Session-level, so it can be given back before this transaction ends; nothing can
+         -- fail between the two, and a lock wait that times out took nothing.
+         PERFORM pg_advisory_lock_shared(${FOLD_LOCK});
+         PERFORM pg_advisory_unlock_shared(${FOLD_LOCK});
+       END LOOP;
      END IF;
      -- The fold need not wait for its commit to reach the disk while it holds the lock: lost
      -- in a crash, it is lost whole, and the amounts it took are queued still.

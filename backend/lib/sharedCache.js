@@ -3,11 +3,15 @@
 // removal told to the other server processes through PostgreSQL NOTIFY: a session ended or a
 // user changed on one process is dropped from the caches of all of them.
 const { InMemoryCacheAdapter } = require('parse-server/lib/Adapters/Cache/InMemoryCacheAdapter');
+const { listenForever } = require('./listener');
 
 const CHANNEL = 'parse_cache';
 const EVERYTHING = '*';
-const RELISTEN_MS = 1000;
-const TTL_MS = 5000;
+// Every removal Parse makes reaches all processes, so the time limit only bounds what changes
+// beside Parse (our own updates of totals, friends, devices), none of which is read from the
+// cached record. With N processes each player's session misses on each of them, and a miss
+// costs two queries and Parse's object building: 5 s made most calls of a playing player miss.
+const TTL_MS = 30000;
 const MAX_ENTRIES = 10000;
 
 class SharedCacheAdapter extends InMemoryCacheAdapter {
@@ -15,39 +19,22 @@ class SharedCacheAdapter extends InMemoryCacheAdapter {
     super({ ttl: TTL_MS, maxSize: MAX_ENTRIES });
     this.db = db;
     this.log = log;
-    this.listener = null;
-    this.stopped = false;
+    this.channel = null;
   }
 
   async start() {
-    await this.listen();
+    this.channel = await listenForever(this.db, CHANNEL, (payload) => (payload === EVERYTHING ? super.clear() : super.del(payload)), {
+      label: 'cache', log: this.log, onLost: () => super.clear(),
+    });
   }
 
   stop() {
-    this.stopped = true;
-    if (this.listener) this.listener.release();
-    this.listener = null;
+    if (this.channel) this.channel.stop();
   }
 
   // Cached entries are trusted only while this process hears the others.
-  async listen() {
-    if (this.stopped) return;
-    try {
-      const client = await this.db.connect();
-      client.on('notification', (msg) => (msg.payload === EVERYTHING ? super.clear() : super.del(msg.payload)));
-      client.on('error', (e) => {
-        this.log.warn(`cache: lost its notification channel (${e.message}); emptied, listening again`);
-        client.release(e);
-        if (this.listener === client) this.listener = null;
-        super.clear();
-        setTimeout(() => this.listen(), RELISTEN_MS).unref();
-      });
-      await client.query(`LISTEN ${CHANNEL}`);
-      this.listener = client;
-    } catch (e) {
-      this.log.warn(`cache: cannot listen for removals (${e.message}); trying again`);
-      setTimeout(() => this.listen(), RELISTEN_MS).unref();
-    }
+  get listening() {
+    return Boolean(this.channel && this.channel.listening);
   }
 
   async tell(payload) {
@@ -60,7 +47,7 @@ class SharedCacheAdapter extends InMemoryCacheAdapter {
 
   // While nobody hears the others, nothing is kept.
   put(key, value, ttl) {
-    return this.listener ? super.put(key, value, ttl) : Promise.resolve();
+    return this.listening ? super.put(key, value, ttl) : Promise.resolve();
   }
 
   async del(key) {

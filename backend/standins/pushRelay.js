@@ -4,12 +4,12 @@
 // PostgreSQL, so they outlive a restart of the server and reach a poller of any server process
 // (NOTIFY wakes the waiting polls); each is taken by exactly one poll.
 const express = require('express');
+const { listenForever } = require('../lib/listener');
 
 const TOKEN_RE = /^[A-Za-z0-9_.:-]{8,256}$/;
 const MAX_HELD = 200;
 const MAX_WAIT_SECONDS = 60;
 const CHANNEL = 'push_relay';
-const RELISTEN_MS = 1000;
 
 const TABLE_SQL = `CREATE TABLE IF NOT EXISTS "PushQueue" (
   "id" bigserial PRIMARY KEY, "token" text NOT NULL, "push" jsonb NOT NULL, "createdAt" timestamptz NOT NULL DEFAULT now())`;
@@ -20,8 +20,7 @@ class PushRelay {
     this.db = db;
     this.log = log;
     this.waiters = new Map(); // token -> Map of wake function -> finish-with-nothing function
-    this.listener = null;
-    this.stopped = false;
+    this.channel = null;
     this.closing = false;
   }
 
@@ -44,28 +43,15 @@ class PushRelay {
   }
 
   stop() {
-    this.stopped = true;
-    if (this.listener) this.listener.release();
-    this.listener = null;
+    if (this.channel) this.channel.stop();
   }
 
+  // A push queued while the channel was down woke nobody: every waiting poll looks again once
+  // it is back.
   async listen() {
-    if (this.stopped) return;
-    try {
-      const client = await this.db.connect();
-      client.on('notification', (msg) => this.wake(msg.payload));
-      client.on('error', (e) => {
-        this.log.warn(`push relay: lost its notification channel (${e.message}); listening again`);
-        client.release(e);
-        if (this.listener === client) this.listener = null;
-        setTimeout(() => this.listen(), RELISTEN_MS).unref();
-      });
-      await client.query(`LISTEN ${CHANNEL}`);
-      this.listener = client;
-    } catch (e) {
-      this.log.warn(`push relay: cannot listen for pushes (${e.message}); trying again`);
-      setTimeout(() => this.listen(), RELISTEN_MS).unref();
-    }
+    this.channel = await listenForever(this.db, CHANNEL, (token) => this.wake(token), {
+      label: 'push relay', log: this.log, onListening: () => { for (const token of [...this.waiters.keys()]) this.wake(token); },
+    });
   }
 
   // Queues a push for the token; false for a token that cannot be an address.

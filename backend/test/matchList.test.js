@@ -1,12 +1,12 @@
 'use strict';
-// getMyMatches is answered beside Parse's function router (lib/matchListRoute.js); a request
-// with a query string still goes through the router. Both must give the same answer.
+// getMyMatches and setMyScore are answered beside Parse's function router (lib/functionRoute.js);
+// a request with a query string still goes through the router. Both must give the same answer.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { settings, run, newPlayer } = require('./helpers');
+const { settings, run, newPlayer, poll, deviceToken } = require('./helpers');
 
-async function call(token, body, { viaRouter = false, headers = {}, raw } = {}) {
-  const url = `${settings.backendEndpoint}functions/getMyMatches${viaRouter ? '?via=router' : ''}`;
+async function call(token, body, { viaRouter = false, headers = {}, raw, fn = 'getMyMatches' } = {}) {
+  const url = `${settings.backendEndpoint}functions/${fn}${viaRouter ? '?via=router' : ''}`;
   const h = { 'X-Parse-Application-Id': settings.applicationId, 'X-Parse-REST-API-Key': settings.restApiKey, 'Content-Type': 'application/json', ...headers };
   if (token) h['X-Parse-Session-Token'] = token;
   const r = await fetch(url, { method: 'POST', headers: h, body: raw ?? JSON.stringify(body) });
@@ -56,18 +56,60 @@ test('the list answered beside the router equals the router\'s, field for field'
 
 test('refusals and errors beside the router are the router\'s', async () => {
   const me = await newPlayer();
+  const them = await newPlayer();
+  const stranger = await newPlayer();
+  const match = await accepted(me, them);
+  const list = (body, extra = {}) => ({ fn: 'getMyMatches', body, ...extra });
+  const score = (body, extra = {}) => ({ fn: 'setMyScore', body: { matchId: match, ...body }, ...extra });
   const cases = [
-    ['bad count', me.token, { body: { numberOfRecords: 'lots' } }],
-    ['zero count', me.token, { body: { numberOfRecords: 0 } }],
-    ['unknown session', 'r:0000000000000000000000000000000', { body: {} }],
-    ['wrong key', me.token, { body: {}, headers: { 'X-Parse-REST-API-Key': 'not the key' } }],
-    ['no session', null, { body: {} }],
-    ['broken JSON', me.token, { raw: '{"numberOfRecords": ' }],
+    ['bad count', me.token, list({ numberOfRecords: 'lots' })],
+    ['zero count', me.token, list({ numberOfRecords: 0 })],
+    ['unknown session', 'r:0000000000000000000000000000000', list({})],
+    ['wrong key', me.token, list({}, { headers: { 'X-Parse-REST-API-Key': 'not the key' } })],
+    ['no session', null, list({})],
+    ['broken JSON', me.token, list(undefined, { raw: '{"numberOfRecords": ' })],
+    ['score: too high', me.token, score({ matchScore: '9999' })],
+    ['score: not a number', me.token, score({ matchScore: '12abc' })],
+    ['score: no match id', me.token, score({ matchId: undefined, matchScore: '10' })],
+    ['score: not a player', stranger.token, score({ matchScore: '10' })],
+    ['score: unknown match', me.token, score({ matchId: 'nosuchmatch1', matchScore: '10' })],
+    ['score: unknown session', 'r:0000000000000000000000000000000', score({ matchScore: '10' })],
+    ['score: broken JSON', me.token, score(undefined, { raw: '{"matchId": ' })],
   ];
-  for (const [what, token, { body, headers, raw }] of cases) {
-    const fast = await call(token, body, { headers, raw });
-    const router = await call(token, body, { headers, raw, viaRouter: true });
+  for (const [what, token, { fn, body, headers, raw }] of cases) {
+    const fast = await call(token, body, { fn, headers, raw });
+    const router = await call(token, body, { fn, headers, raw, viaRouter: true });
     assert.ok(fast.status >= 400, what);
     assert.deepStrictEqual([fast.status, fast.body], [router.status, router.body], what);
+  }
+  // None of the refused scores was kept.
+  const after = await call(me.token, { matchId: match, matchScore: '10' }, { fn: 'setMyScore' });
+  assert.equal(after.body.result.player1Score, 10);
+});
+
+// A repeated score changes nothing, so the repeat through the other path answers the same match.
+test('setMyScore beside the router answers as the router does, first and deciding, and pushes the same', async () => {
+  const device = deviceToken();
+  const first = await newPlayer({ name: 'Fast "First" ü', countryName: 'Kenya', fields: { userDevice: 'android', deviceToken: device } });
+  const second = await newPlayer({ countryName: 'India', fields: { multiplier: [{ type: 2, createTimeInSec: 10 }] } });
+  for (const [firstVia, decidingVia] of [[false, true], [true, false]]) {
+    const id = await accepted(first, second);
+    const score = (token, matchScore, viaRouter) => call(token, { matchId: id, matchScore }, { fn: 'setMyScore', viaRouter });
+    const opening = await score(first.token, '41.25', firstVia);
+    const openingAgain = await score(first.token, '41.25', !firstVia);
+    assert.equal(opening.status, 200);
+    assert.deepStrictEqual(opening.body, openingAgain.body);
+    assert.equal(opening.body.result.player1Score, 41.25);
+    const deciding = await score(second.token, 120, decidingVia);
+    const decidingAgain = await score(second.token, '120', !decidingVia);
+    assert.equal(deciding.status, 200);
+    assert.deepStrictEqual(deciding.body, decidingAgain.body);
+    assert.equal(deciding.body.result.gameStatus, 'player2');
+    assert.equal(deciding.body.result.isCurrent, 'false');
+    assert.equal(Object.keys(deciding.body.result.matchData).length, 5);
+    const pushed = (await poll(device, 5)).filter((p) => p.custom.condition !== 'ChallengeJoined');
+    // Pushed once, by whichever path decided.
+    assert.deepEqual(pushed.map((p) => [p.custom.condition, p.custom.matchId, p.alert]),
+      [['MatchCompleted', id, `Player ${second.username.slice(1)} won the quiz`]]);
   }
 });

@@ -76,6 +76,7 @@ TEST(QuizQuestionRecord, AbsentFieldsKeepPlaceholdersAndEmptyAnswersShowAsNotAva
     EXPECT_EQ(record.time, 20);  // a time that cannot be counted keeps the default
     EXPECT_TRUE(record.image.has_value());
     EXPECT_EQ(questionOptionsFrom({{"time", 30}}).time, 30);
+    EXPECT_EQ(questionOptionsFrom({{"time", 1e300}}).time, 20);
 }
 
 TEST(QuizQuestionPicture, CacheNamesNeverLeaveTheirFolder) {
