@@ -19,12 +19,12 @@ const when = (cond, text) => `CASE WHEN ${cond} THEN ${text} ELSE '' END`;
 // The fragment for one field, or null when the type is not one this encodes. The boards'
 // classes hold text, numbers, flags and JSON; other types (dates beyond createdAt/updatedAt,
 // pointers, relations, files) are left to the router.
-function fieldSql(name, spec, owned) {
+function fieldSql(name, type, owned) {
   const col = `t."${name}"`;
   const shown = owned ? `${col} IS NOT NULL AND t."objectId" = $4` : `${col} IS NOT NULL`;
   if (name === 'createdAt' || name === 'updatedAt') return when(shown, put(name, `to_json(${ISO(col)})::text`));
-  if (SIMPLE.has(spec.type)) return when(shown, put(name, `to_json(${col})::text`));
-  if (JSONB.has(spec.type)) return when(`${shown} AND ${col} <> 'null'::jsonb`, put(name, `${col}::text`));
+  if (SIMPLE.has(type)) return when(shown, put(name, `to_json(${col})::text`));
+  if (JSONB.has(type)) return when(`${shown} AND ${col} <> 'null'::jsonb`, put(name, `${col}::text`));
   return null;
 }
 
@@ -45,14 +45,14 @@ const AUTH_DATA_SQL = `COALESCE((SELECT ',"authData":' || jsonb_object_agg(k, a)
 // field cannot be encoded here. $1 the reader's ACL group with '*', $2 limit, $3 skip, $4 reader.
 function boardStatement(className, fields, owned, rowCondition) {
   const parts = [`'{"objectId":' || to_json(t."objectId")::text`];
-  for (const [name, spec] of Object.entries(fields)) {
+  for (const [name, field] of Object.entries(fields)) {
     if (name === 'objectId' || name.startsWith('_') || NEVER.has(name)) continue;
-    if (!FIELD_NAME.test(name) || !spec || typeof spec.type !== 'string') return null;
+    if (!FIELD_NAME.test(name) || !field || typeof field.type !== 'string') return null;
     if (className === '_User' && name === 'authData') {
       parts.push(AUTH_DATA_SQL);
       continue;
     }
-    const sql = fieldSql(name, spec, owned.has(name));
+    const sql = fieldSql(name, field.type, owned.has(name));
     if (sql === null) return null;
     parts.push(sql);
   }
