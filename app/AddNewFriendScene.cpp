@@ -17,9 +17,7 @@ void AddNewFriendScene::create(const tessel::SceneEvent& event) {
     searching_ = false;
     waiting_.reset();
 
-    auto& background = view().add<tessel::Image>(app_.engine.directories(), "assets/images/bg.png",
-                                                  tessel::BaseDir::Resource, app_._W, app_._H);
-    background.setPosition(app_._w, app_._h);
+    app_.utility.addBackground(view(), app_._W, app_._H);
     InformationTextOptions noResults;
     noResults.message = InformationTextPart{.text = kNoResults};
     noResults_ = &view().add<InformationText>(app_, noResults);

@@ -26,8 +26,7 @@ void Crop::create(const tessel::SceneEvent&) {
     pictureFile_ = options_.pictureFile;
     pictureDir_ = tessel::BaseDir::Temporary;
     const auto& dirs = app_.engine.directories();
-    auto& bg = view().add<tessel::Image>(dirs, "assets/images/bg.png", tessel::BaseDir::Resource, app_._W, app_._H);
-    bg.setPosition(app_._w, app_._h);
+    app_.utility.addBackground(view(), app_._W, app_._H);
 
     auto& crop = view().add<tessel::Group>();
     crop.setPosition(app_._w, app_._h);

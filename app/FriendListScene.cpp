@@ -30,9 +30,7 @@ void FriendListScene::create(const tessel::SceneEvent& event) {
     returnTo_ = event.params.value(kReturnTo, "");
     deleteMode_ = false;
 
-    auto& background = view().add<tessel::Image>(app_.engine.directories(), "assets/images/bg.png",
-                                                  tessel::BaseDir::Resource, app_._W, app_._H);
-    background.setPosition(app_._w, app_._h);
+    app_.utility.addBackground(view(), app_._W, app_._H);
 
     NavBarOptions barOptions;
     barOptions.title = "Friends";

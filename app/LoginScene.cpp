@@ -12,8 +12,7 @@ void LoginScene::create(const tessel::SceneEvent&) {
     if (app_.device.isSimulator && !app_.settings.simulatorPushToken.empty() && !app_.notification.objectId)
         app_.notification.remoteRegistration();
     auto& dirs = app_.engine.directories();
-    auto& background = view().add<tessel::Image>(dirs, "assets/images/bg.png", tessel::BaseDir::Resource, app_._W, app_._H);
-    background.setPosition(app_._w, app_._h);
+    app_.utility.addBackground(view(), app_._W, app_._H);
     auto& veil = view().add<tessel::Rect>(app_._W, app_._H);
     veil.setPosition(app_._w, app_._h);
     veil.setFill(tessel::Color::white(0.2));

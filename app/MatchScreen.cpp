@@ -82,8 +82,7 @@ void MatchScreen::hide(const tessel::SceneEvent& event) {
 }
 
 void MatchScreen::addBackground() {
-    auto& bg = view().add<tessel::Image>(app_.engine.directories(), "assets/images/bg.png", tessel::BaseDir::Resource, 360, 570);
-    bg.setPosition(app_._w, app_._h);
+    app_.utility.addBackground(view(), 360, 570);
 }
 
 void MatchScreen::addNavBar(const std::string& title, bool withButton, const std::string& buttonId) {

@@ -113,8 +113,6 @@ void MenuScene::show(const tessel::SceneEvent& event) {
 }
 
 void MenuScene::buildContent() {
-    auto& dirs = app_.engine.directories();
-
     auto& panel = view().add<menuLeftPanel>(
         app_, MenuLeftPanelOptions{.width = kPanelWidth, .onComplete = [this](const ButtonEvent& e) {
                                        if (e.target) onPanelRow(e.target->id);
@@ -133,8 +131,7 @@ void MenuScene::buildContent() {
     swallow.setAlpha(0);
     app_.utility.makeItModal(swallow);
 
-    auto& background = content.add<tessel::Image>(dirs, "assets/images/bg.png", tessel::BaseDir::Resource, 360, 570);
-    background.setPosition(app_._w, app_._h);
+    app_.utility.addBackground(content, 360, 570);
 
     NavBarOptions bar;
     bar.isHome = true;

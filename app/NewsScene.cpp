@@ -6,9 +6,7 @@
 namespace wickora {
 
 void NewsScene::create(const tessel::SceneEvent&) {
-    auto& background = view().add<tessel::Image>(app_.engine.directories(), "assets/images/bg.png",
-                                                  tessel::BaseDir::Resource, app_._W, 570);
-    background.setPosition(app_._w, app_._h);
+    app_.utility.addBackground(view(), app_._W, 570);
     NavBarOptions bar;
     bar.title = "News";
     bar.logoNotRequired = true;

@@ -15,9 +15,7 @@ constexpr double kButtonPitch = 45;  // from "Play" to "Challenge Friend"
 }  // namespace
 
 void NotificationScene::create(const tessel::SceneEvent&) {
-    auto& background = view().add<tessel::Image>(app_.engine.directories(), "assets/images/bg.png",
-                                                  tessel::BaseDir::Resource, app_._W, app_._H);
-    background.setPosition(app_._w, app_._h);
+    app_.utility.addBackground(view(), app_._W, app_._H);
     NavBarOptions barOptions;
     barOptions.title = "Notifications";
     barOptions.logoNotRequired = true;

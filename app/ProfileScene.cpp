@@ -44,9 +44,7 @@ ProfileStats profileStats(const Json& user) {
 void ProfileScene::create(const tessel::SceneEvent&) {
     alive_ = std::make_shared<int>(0);
     app_.engine.platform().analytics().logEvent("PROFILE");
-    const auto& dirs = app_.engine.directories();
-    auto& bg = view().add<tessel::Image>(dirs, "assets/images/bg.png", tessel::BaseDir::Resource, app_._W, app_._H);
-    bg.setPosition(app_._w, app_._h);
+    app_.utility.addBackground(view(), app_._W, app_._H);
 
     NavBarOptions barOptions;
     barOptions.title = "Profile";

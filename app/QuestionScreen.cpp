@@ -16,9 +16,7 @@ void QuestionScreen::create(const tessel::SceneEvent& event) {
     params_ = event.params.is_object() ? event.params : nlohmann::json::object();
     // No push interrupts a quiz.
     app_.notification.holdsPush.connect([](const std::string&) { return true; }, &lifetime());
-    auto& background =
-        view().add<tessel::Image>(app_.engine.directories(), "assets/images/bg.png", tessel::BaseDir::Resource, 360, 570);
-    background.setPosition(app_._w, app_._h);
+    app_.utility.addBackground(view(), 360, 570);
 
     controller_ = &view().add<QuestionController>(app_, params_);
 

@@ -12,9 +12,7 @@ constexpr double kTabTop = 38;
 
 void RankingScene::create(const tessel::SceneEvent&) {
     app_.engine.platform().analytics().logEvent("RANKING");
-    auto& background = view().add<tessel::Image>(app_.engine.directories(), "assets/images/bg.png",
-                                                  tessel::BaseDir::Resource, app_._W, app_._H);
-    background.setPosition(app_._w, app_._h);
+    app_.utility.addBackground(view(), app_._W, app_._H);
 
     NavBarOptions bar;
     bar.title = "Ranking";

@@ -22,9 +22,7 @@ std::vector<std::string> settingsButtonTargets(const Settings& s, const std::str
 }
 
 void SettingsScreen::create(const tessel::SceneEvent&) {
-    auto& background = view().add<tessel::Image>(app_.engine.directories(), "assets/images/bg.png",
-                                                  tessel::BaseDir::Resource, app_._W, 570);
-    background.setPosition(app_._w, app_._h);
+    app_.utility.addBackground(view(), app_._W, 570);
     NavBarOptions bar;
     bar.title = "Settings";
     bar.logoNotRequired = true;

@@ -30,9 +30,7 @@ void Signup::create(const tessel::SceneEvent& event) {
     app_._isFromCropCounter = 0;
     if (!app_.notification.objectId) app_.notification.remoteRegistration();
 
-    auto& bg = view().add<tessel::Image>(app_.engine.directories(), "assets/images/bg.png", tessel::BaseDir::Resource,
-                                         app_._W, app_._H);
-    bg.setPosition(app_._w, app_._h);
+    app_.utility.addBackground(view(), app_._W, app_._H);
     form_ = std::make_shared<SignUpForm>(app_, view(), SignUpOptions{.fromScene = signUpMode_ ? "Signup" : "Profile",
                                                                       .handleButtonEvent = [this] { submit(); }});
     view().insert(form_);

@@ -51,9 +51,7 @@ void StockScene::hide(const tessel::SceneEvent& event) {
 void StockScene::build() {
     view().removeAll();
     list_ = nullptr;
-    auto& background = view().add<tessel::Image>(app_.engine.directories(), "assets/images/bg.png",
-                                                  tessel::BaseDir::Resource, app_._W, app_._H);
-    background.setPosition(app_._w, app_._h);
+    app_.utility.addBackground(view(), app_._W, app_._H);
 
     NavBarOptions barOptions;
     barOptions.title = "Multiplier";

@@ -17,9 +17,7 @@ constexpr const char* kIntro =
 
 void StoreScene::create(const tessel::SceneEvent&) {
     app_.engine.platform().analytics().logEvent("STORE");
-    auto& background = view().add<tessel::Image>(app_.engine.directories(), "assets/images/bg.png",
-                                                  tessel::BaseDir::Resource, app_._W, app_._H);
-    background.setPosition(app_._w, app_._h);
+    app_.utility.addBackground(view(), app_._W, app_._H);
 
     NavBarOptions barOptions;
     barOptions.title = "Store";

@@ -94,9 +94,7 @@ std::string historyOutcome(const HistoryRow& row, const std::string& ownKey, con
 
 void UserStatusScene::create(const tessel::SceneEvent&) {
     app_.engine.platform().analytics().logEvent("HISTORY");
-    auto& background = view().add<tessel::Image>(app_.engine.directories(), "assets/images/bg.png",
-                                                  tessel::BaseDir::Resource, app_._W, app_._H);
-    background.setPosition(app_._w, app_._h);
+    app_.utility.addBackground(view(), app_._W, app_._H);
     NavBarOptions bar;
     bar.title = "History";
     bar.button = NavBarButton{.id = "back", .onRelease = [this](const ButtonEvent&) {

@@ -6,9 +6,7 @@
 namespace wickora {
 
 void dummyScene::create(const tessel::SceneEvent&) {
-    auto& background = view().add<tessel::Image>(app_.engine.directories(), "assets/images/bg.png",
-                                                 tessel::BaseDir::Resource, 360, 570);
-    background.setPosition(app_._w, app_._h);
+    app_.utility.addBackground(view(), 360, 570);
 }
 
 void dummyScene::show(const tessel::SceneEvent& event) {

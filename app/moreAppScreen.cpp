@@ -65,9 +65,7 @@ std::vector<MoreAppRow> moreAppRows(const Json& feed, const std::string& platfor
 
 void moreAppScreen::create(const tessel::SceneEvent&) {
     rows_.clear();
-    auto& background = view().add<tessel::Image>(app_.engine.directories(), "assets/images/bg.png",
-                                                  tessel::BaseDir::Resource, app_._W, 570);
-    background.setPosition(app_._w, app_._h);
+    app_.utility.addBackground(view(), app_._W, 570);
     NavBarOptions bar;
     bar.title = "More Apps";
     bar.logoNotRequired = true;

@@ -35,9 +35,7 @@ void TwitterHandler::showCover() {
         backKeyBefore_ = app_._globalBackButton;
     }
     auto cover = std::make_shared<tessel::Group>();
-    auto& background = cover->add<tessel::Image>(app_.engine.directories(), "assets/images/bg.png",
-                                                 tessel::BaseDir::Resource, app_._W, app_._H);
-    background.setPosition(app_._w, app_._h);
+    auto& background = app_.utility.addBackground(*cover, app_._W, app_._H);
     // The cover takes every touch, so the log-in screen under it cannot be used meanwhile.
     background.addTouchListener([](const tessel::TouchEvent&) { return true; });
     NavBarOptions bar;

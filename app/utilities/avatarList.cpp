@@ -16,8 +16,7 @@ constexpr double kScrollHandOver = 5;  // a touch that moves further up or down 
 void AvatarList::create(const tessel::SceneEvent&) {
     closed_ = false;
     const auto& dirs = app_.engine.directories();
-    auto& bg = view().add<tessel::Image>(dirs, "assets/images/bg.png", tessel::BaseDir::Resource, 360, 570);
-    bg.setPosition(app_._w, app_._h);
+    app_.utility.addBackground(view(), 360, 570);
 
     tessel::ScrollViewOptions area{.left = 0, .top = kTop, .width = app_._W, .height = app_._H - kTop};
     area.hideBackground = true;

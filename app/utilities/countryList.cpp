@@ -58,9 +58,7 @@ std::vector<std::string> matchCountries(const std::string& typed) {
 
 void CountryList::create(const tessel::SceneEvent&) {
     closed_ = false;
-    auto& background = view().add<tessel::Image>(app_.engine.directories(), "assets/images/bg.png",
-                                                  tessel::BaseDir::Resource, 360, 570);
-    background.setPosition(app_._w, app_._h);
+    app_.utility.addBackground(view(), 360, 570);
 
     backKeyBefore_ = app_._globalBackButton;
     NavBarOptions bar;

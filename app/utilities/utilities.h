@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Engine.h"
+#include "display/Image.h"
 #include "display/Shapes.h"
 #include "display/Text.h"
 #include "utilities/OfflineText.h"
@@ -127,6 +128,8 @@ public:
     std::pair<std::string, std::string> getOpponentName(const std::string& player2Id) const;
 
     void fitImage(tessel::DisplayObject& picture, double maxWidth, double maxHeight, bool mayEnlarge) const;
+    // The screens' background picture at that size, centred on the content area.
+    tessel::Image& addBackground(tessel::Group& parent, double width, double height) const;
     void copyFile(const CopyFileOptions& options);
 
     // The title is always "Wickora"; with one text only, it is the message and no listener is set.

@@ -204,4 +204,11 @@ void Utilities::fitImage(tessel::DisplayObject& picture, double maxWidth, double
     picture.setScale(picture.xScale() * factor, picture.yScale() * factor);
 }
 
+tessel::Image& Utilities::addBackground(tessel::Group& parent, double width, double height) const {
+    auto& background = parent.add<tessel::Image>(app_.engine.directories(), "assets/images/bg.png", tessel::BaseDir::Resource,
+                                                  width, height);
+    background.setPosition(app_._w, app_._h);
+    return background;
+}
+
 }  // namespace wickora
