@@ -74,9 +74,16 @@ async function myMatches(ctx, me, finishedLimit) {
   return withQuestions(ctx, rows);
 }
 
-// The same list as the JSON text of a function's reply, {"result": [...]}.
-async function myMatchesReply(ctx, me, finishedLimit) {
-  const { rows } = await ctx.db.query({ name: 'my-matches-json', text: MY_MATCHES_JSON, values: [me, finishedLimit] });
+// The caller of getMyMatches and how many finished matches they ask for.
+function listRequest(Parse, request) {
+  const me = v.signedIn(Parse, request, 'see your matches');
+  return { me, n: v.count(Parse, v.params(request).numberOfRecords, 'number of records', 10, 1, MAX_LISTED) };
+}
+
+// getMyMatches' answer as the JSON text of a function's reply, {"result": [...]}.
+async function myMatchesReply(ctx, request) {
+  const { me, n } = listRequest(ctx.Parse, request);
+  const { rows } = await ctx.db.query({ name: 'my-matches-json', text: MY_MATCHES_JSON, values: [me, n] });
   const questions = await questionsOf(ctx, rows);
   return `{"result":[${rows.map((r, i) => `${r.json},"matchData":${questions[i].json}}`).join(',')}]}`;
 }
@@ -338,10 +345,9 @@ function register(ctx) {
   });
 
   Parse.Cloud.define('getMyMatches', async (request) => {
-    const me = v.signedIn(Parse, request, 'see your matches');
-    const n = v.count(Parse, v.params(request).numberOfRecords, 'number of records', 10, 1, MAX_LISTED);
+    const { me, n } = listRequest(Parse, request);
     return myMatches(ctx, me, n);
   });
 }
 
-module.exports = { MY_MATCHES, MAX_LISTED, register, loadMatch, myMatches, myMatchesReply, setMyScoreReply, scoreCeiling, parseScore, SEARCH_SECONDS, WAIT_MARGIN_SECONDS };
+module.exports = { MY_MATCHES, register, loadMatch, myMatches, myMatchesReply, setMyScoreReply, scoreCeiling, parseScore, SEARCH_SECONDS, WAIT_MARGIN_SECONDS };

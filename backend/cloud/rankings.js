@@ -122,9 +122,10 @@ function agentFilter(request) {
   if (keys.includes('cumulativeScore')) request.query.notEqualTo('isAgent', true);
 }
 
-// `db`: where to read; the board route reads through a pool of its own.
-async function myRank(ctx, me, params, db = ctx.db) {
-  const { board } = params;
+// getMyRank's answer. `db`: where to read; the board route reads through a pool of its own.
+async function myRank(ctx, request, db = ctx.db) {
+  const me = v.signedIn(ctx.Parse, request, 'see your rank');
+  const { board } = v.params(request);
   if (board !== 'users' && board !== 'CountryRank') throw v.refuse(ctx.Parse, 'Please choose a ranking: CountryRank or users.');
   return { rank: await (board === 'users' ? playerRank : countryRank)(db, me) };
 }
@@ -138,7 +139,7 @@ async function leaveTally(ctx, user) {
 function register(ctx) {
   const { Parse } = ctx;
   Parse.Cloud.beforeFind(Parse.User, agentFilter);
-  Parse.Cloud.define('getMyRank', async (request) => myRank(ctx, v.signedIn(Parse, request, 'see your rank'), v.params(request)));
+  Parse.Cloud.define('getMyRank', (request) => myRank(ctx, request));
 }
 
 module.exports = { register, leaveTally, agentFilter, myRank, rebuildTally, foldQueuedTotals, sweepQueuedTotals, BAND };

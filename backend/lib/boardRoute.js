@@ -9,8 +9,7 @@
 const express = require('express');
 const { Pool } = require('pg');
 const triggers = require('parse-server/lib/triggers');
-const { functionRoute, throughParse, plainHeaders } = require('./functionRoute');
-const v = require('../cloud/validate');
+const { functionRoute, throughParse, plainHeaders, sendJson } = require('./functionRoute');
 const { agentFilter, myRank } = require('../cloud/rankings');
 const { boardStatement } = require('./boardSql');
 
@@ -63,8 +62,6 @@ function boardPlan(config, schema, className) {
   return boardStatement(className, data.fields, owned, className === '_User' ? 't."isAgent" IS NOT TRUE' : '');
 }
 
-const sendJson = (res, text) => res.status(200).set('Content-Type', 'application/json; charset=utf-8').end(text);
-
 // Board reads have their own few connections, planned once: a custom plan per page (the
 // default for a statement with LIMIT and OFFSET parameters) cost PostgreSQL more than the read.
 function readPool(dbConfig, log) {
@@ -87,10 +84,8 @@ function boardRoute(ctx, { appId, dbConfig, maxUploadSize = '20mb' }) {
     const { rows } = await reads.query({ ...plan, values });
     return sendJson(res, rows[0].reply);
   };
-  const rank = functionRoute(ctx, 'getMyRank', async (request) => {
-    const result = await myRank(ctx, v.signedIn(ctx.Parse, request, 'see your rank'), request.params, reads);
-    return JSON.stringify({ result });
-  }, { appId, maxUploadSize });
+  const rank = functionRoute(ctx, 'getMyRank', async (request) => JSON.stringify({ result: await myRank(ctx, request, reads) }),
+    { appId, maxUploadSize });
   const router = express.Router({ caseSensitive: true, strict: true });
   router.get(Object.keys(BOARDS), (req, res, next) => {
     req.board = boardQuery(req);

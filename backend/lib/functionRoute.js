@@ -34,6 +34,8 @@ function throughParse(appId, maxUploadSize, method, serve) {
   ];
 }
 
+const sendJson = (res, text) => res.status(200).set('Content-Type', 'application/json; charset=utf-8').end(text);
+
 // The request as a Cloud function sees it: the signed-in user (never the master key) and the
 // body's parameters.
 function functionRequest(req) {
@@ -45,9 +47,7 @@ function functionRequest(req) {
 function functionRoute(ctx, name, answer, { appId, maxUploadSize = '20mb' }) {
   const run = shielded(ctx, name, answer);
   const reply = (req, res, next) => {
-    run(functionRequest(req)).then((text) => {
-      res.status(200).set('Content-Type', 'application/json; charset=utf-8').end(text);
-    }, next);
+    run(functionRequest(req)).then((text) => sendJson(res, text), next);
   };
   const router = express.Router();
   router.post(`/functions/${name}`, (req, res, next) => next(plainCall(req) ? undefined : 'router'),
@@ -55,4 +55,4 @@ function functionRoute(ctx, name, answer, { appId, maxUploadSize = '20mb' }) {
   return router;
 }
 
-module.exports = { functionRoute, throughParse, plainHeaders };
+module.exports = { functionRoute, throughParse, plainHeaders, sendJson };
