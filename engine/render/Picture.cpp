@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "display/Image.h"
+#include "render/IndexedPng.h"
 
 namespace tessel::render {
 namespace {
@@ -141,6 +142,16 @@ SurfaceRef decodePicture(const std::string& path, std::string& error) {
         in.read(reinterpret_cast<char*>(&magic), 1);
     }
     if (magic == 0xFF) return decodeJpeg(path, error);
+    // Palette pictures are expanded straight into the surface: no second copy for opaque ones.
+    std::unique_ptr<IndexedPng> indexed;
+    switch (IndexedPng::open(path, indexed, error)) {
+    case IndexedPng::Opened::Yes:
+        if (SurfaceRef s = indexed->readWhole(error)) return s;
+        error = "bad PNG " + path + ": " + error;
+        return {};
+    case IndexedPng::Opened::Failed: error = "bad PNG " + path + ": " + error; return {};
+    case IndexedPng::Opened::NotIndexed: break;
+    }
     SurfaceRef s(cairo_image_surface_create_from_png(path.c_str()));
     if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) {
         error = "bad PNG " + path + ": " + cairo_status_to_string(cairo_surface_status(s.get()));

@@ -29,6 +29,8 @@ std::size_t PictureCache::Entry::bytes() const {
     add(mask);
     for (const auto& [size, copy] : sized) add(copy.surface);
     for (const auto& [size, copy] : sizedMasks) add(copy.surface);
+    for (const auto& [rect, f] : frames) add(f.surface);
+    if (indexed) n += indexed->bytes();
     return n;
 }
 
@@ -98,18 +100,22 @@ PictureCache::Entry* PictureCache::decoded(const std::string& path1x, double sca
     }
     e->picture.pixelWidth = cairo_image_surface_get_width(e->picture.surface.get());
     e->picture.pixelHeight = cairo_image_surface_get_height(e->picture.surface.get());
+    setNaturalSize(*e, path1x);
+    return e;
+}
+
+void PictureCache::setNaturalSize(Entry& e, const std::string& path1x) {
     const ImageInfo natural =
-        e->variant == path1x ? ImageInfo{true, e->picture.pixelWidth, e->picture.pixelHeight} : probeImage(path1x);
+        e.variant == path1x ? ImageInfo{true, e.picture.pixelWidth, e.picture.pixelHeight} : probeImage(path1x);
     if (natural.ok) {
-        e->picture.naturalWidth = natural.pixelWidth;
-        e->picture.naturalHeight = natural.pixelHeight;
+        e.picture.naturalWidth = natural.pixelWidth;
+        e.picture.naturalHeight = natural.pixelHeight;
     } else {
         // Only a variant exists: its size over its density.
-        const double factor = e->variant.find("@4x") != std::string::npos ? 4 : 2;
-        e->picture.naturalWidth = e->picture.pixelWidth / factor;
-        e->picture.naturalHeight = e->picture.pixelHeight / factor;
+        const double factor = e.variant.find("@4x") != std::string::npos ? 4 : 2;
+        e.picture.naturalWidth = e.picture.pixelWidth / factor;
+        e.picture.naturalHeight = e.picture.pixelHeight / factor;
     }
-    return e;
 }
 
 const Picture* PictureCache::picture(const std::string& path1x, double scale) {

@@ -5,6 +5,7 @@
 #include <pango/pango.h>
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <utility>
 
 #include "display/Text.h"
+#include "render/IndexedPng.h"
 #include "render/Picture.h"
 
 namespace tessel::render {
@@ -21,6 +23,12 @@ struct Picture {
     SurfaceRef surface;  // the variant chosen for the scale
     int pixelWidth = 0, pixelHeight = 0;
     double naturalWidth = 0, naturalHeight = 0;  // the 1x file's pixel size, in content units
+};
+
+// One frame of a sprite sheet, cut out of the variant chosen for the scale.
+struct SheetPixels {
+    SurfaceRef surface;            // exactly the frame's pixels; empty when it covers none
+    double width = 0, height = 0;  // its size in the sheet's pixels
 };
 
 class PictureCache {
@@ -40,6 +48,11 @@ public:
     cairo_surface_t* resampledCopy(const std::string& path1x, double scale, int w, int h);
     // The same for the mask coverage of the picture.
     cairo_surface_t* resampledMask(const std::string& path1x, double scale, int w, int h);
+    // Frame f of a sheet whose picture is the 1x file. A palette sheet is read only down to the
+    // frames asked for so far and each frame expanded on its own, so the first frame pays for a
+    // band of rows; other sheets are decoded whole. False when the picture cannot be drawn.
+    bool sheetFrame(const std::string& path1x, double scale, const ImageSheet& sheet, const SheetFrame& f,
+                    SheetPixels& out);
 
     // Which reading of the file is current (0: none); changes when the file changes on disk.
     // Asks the file system only: a picture is decoded when it is first drawn.
@@ -61,9 +74,16 @@ private:
         SurfaceRef surface;
         std::uint64_t firstAsked = 0, used = 0;
     };
+    struct Frame {
+        SurfaceRef surface;
+        std::uint64_t used = 0;
+    };
     struct Entry {
         bool ok = false;
         bool decoded = false;
+        bool sheetOpened = false;             // tried to read it as an indexed sheet
+        std::unique_ptr<IndexedPng> indexed;  // that sheet, when it is one
+        std::map<std::array<int, 4>, Frame> frames;  // its frames expanded: x, y, w, h in pixels
         Picture picture;
         std::string variant;  // the file actually read
         Stamp stamp;
@@ -76,6 +96,9 @@ private:
     cairo_surface_t* steadyCopy(std::map<std::pair<int, int>, Sized>& copies, cairo_surface_t* from, int w, int h);
     void reload(Entry& e, const std::string& variant, const Stamp& stamp);
     Entry* decoded(const std::string& path1x, double scale);
+    void setNaturalSize(Entry& e, const std::string& path1x);
+    Entry* indexedSheet(const std::string& path1x, double scale);
+    cairo_surface_t* expandedFrame(Entry& e, const std::array<int, 4>& rect);
     static Stamp stampOf(const std::string& path);
     void evict();
 

@@ -639,22 +639,13 @@ void TreePainter::drawSprite(const DisplayObject& o, const cairo_matrix_t& m, do
         note("sheet file refused: " + sheet.file);
         return;
     }
-    const Picture* picture = pictures_.picture(path->string(), scale_);
-    if (!picture) {
+    SheetPixels frame;
+    if (!pictures_.sheetFrame(path->string(), scale_, sheet, f, frame)) {
         note(pictures_.lastError());
         return;
     }
-    // Frame rectangles are in 1x units; a denser sheet holds them at its own density.
-    const double kx = picture->pixelWidth / (sheet.width > 0 ? sheet.width : picture->naturalWidth);
-    const double ky = picture->pixelHeight / (sheet.height > 0 ? sheet.height : picture->naturalHeight);
-    const double x0 = std::clamp(f.x * kx, 0.0, static_cast<double>(picture->pixelWidth));
-    const double y0 = std::clamp(f.y * ky, 0.0, static_cast<double>(picture->pixelHeight));
-    const double x1 = std::clamp((f.x + f.w) * kx, 0.0, static_cast<double>(picture->pixelWidth));
-    const double y1 = std::clamp((f.y + f.h) * ky, 0.0, static_cast<double>(picture->pixelHeight));
-    if (!(x1 > x0) || !(y1 > y0)) return;
-    // A sub-surface so that filtering never reaches into the neighbouring frames.
-    SurfaceRef frame(cairo_surface_create_for_rectangle(picture->surface.get(), x0, y0, x1 - x0, y1 - y0));
-    drawSurfaceInBox(frame.get(), x1 - x0, y1 - y0, b.x, b.y, b.w, b.h, m, alpha, nullptr);
+    if (!frame.surface) return;
+    drawSurfaceInBox(frame.surface.get(), frame.width, frame.height, b.x, b.y, b.w, b.h, m, alpha, nullptr);
 }
 
 void TreePainter::drawSurfaceInBox(cairo_surface_t* s, double sw, double sh, double bx, double by, double bw,

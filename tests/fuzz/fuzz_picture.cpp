@@ -8,6 +8,7 @@
 
 #include "display/Image.h"
 #include "support/HeadlessHarness.h"
+#include "render/IndexedPng.h"
 #include "render/Picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -24,6 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto surface = tessel::render::decodePicture(file.string(), error);
     if (info.ok && (info.pixelWidth <= 0 || info.pixelHeight <= 0)) std::abort();
     if (!info.ok && surface) std::abort();  // decoded what probing refused
+    // Read as a sprite sheet: half the rows, a frame of them, then the rest.
+    std::unique_ptr<tessel::render::IndexedPng> sheet;
+    if (tessel::render::IndexedPng::open(file.string(), sheet, error) == tessel::render::IndexedPng::Opened::Yes) {
+        const int half = sheet->height() / 2;
+        if (sheet->readRowsUpTo(half, error) && half > 0) (void)sheet->expand(0, 0, sheet->width(), half);
+        if (sheet->readRowsUpTo(sheet->height(), error)) (void)sheet->expand(0, half, sheet->width(), sheet->height() - half);
+    }
     std::filesystem::remove(file);
     return 0;
 }

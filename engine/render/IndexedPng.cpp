@@ -1,0 +1,238 @@
+#include "render/IndexedPng.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+namespace tessel::render {
+namespace {
+
+// What libpng's callbacks reach: the file in memory and the last error's text.
+struct PngInput {
+    std::vector<unsigned char> file;
+    std::size_t at = 0;
+    char message[200] = {0};
+};
+
+struct Header {
+    bool indexed = false;
+    png_uint_32 width = 0, height = 0;
+    int paletteSize = 0, transparentSize = 0;
+    png_color palette[256];
+    unsigned char alpha[256];
+};
+
+[[noreturn]] void onPngError(png_structp png, png_const_charp message) {
+    auto* in = static_cast<PngInput*>(png_get_error_ptr(png));
+    std::snprintf(in->message, sizeof in->message, "%s", message);
+    std::longjmp(png_jmpbuf(png), 1);
+}
+void onPngWarning(png_structp, png_const_charp) {}  // Cairo's reader ignores them too
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t n) {
+    auto* in = static_cast<PngInput*>(png_get_io_ptr(png));
+    if (n > in->file.size() - in->at) png_error(png, "the file ends early");
+    std::memcpy(out, in->file.data() + in->at, n);
+    in->at += n;
+}
+
+// The functions that call libpng between a setjmp and its longjmp hold no objects with destructors.
+bool readHeader(png_structp png, png_infop info, Header* h) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_info(png, info);
+    int depth = 0, colour = 0, interlace = 0;
+    png_get_IHDR(png, info, &h->width, &h->height, &depth, &colour, &interlace, nullptr, nullptr);
+    if (colour != PNG_COLOR_TYPE_PALETTE || interlace != PNG_INTERLACE_NONE) return true;
+    if (depth < 8) png_set_packing(png);  // one byte per index
+    png_read_update_info(png, info);
+    png_colorp palette = nullptr;
+    if (!png_get_PLTE(png, info, &palette, &h->paletteSize)) return true;
+    std::memcpy(h->palette, palette, sizeof(png_color) * static_cast<std::size_t>(h->paletteSize));
+    png_bytep alpha = nullptr;
+    png_color_16p unused = nullptr;
+    if (png_get_valid(png, info, PNG_INFO_tRNS) && png_get_tRNS(png, info, &alpha, &h->transparentSize, &unused))
+        std::memcpy(h->alpha, alpha, static_cast<std::size_t>(h->transparentSize));
+    h->indexed = true;
+    return true;
+}
+
+bool readRowsInto(png_structp png, unsigned char* first, std::ptrdiff_t step, int count) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    for (int i = 0; i < count; ++i) png_read_row(png, first + step * i, nullptr);
+    return true;
+}
+
+bool readEnd(png_structp png) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_end(png, nullptr);
+    return true;
+}
+
+// Cairo's premultiplication, rounding alike.
+unsigned premultiplied(unsigned alpha, unsigned colour) {
+    const unsigned t = alpha * colour + 0x80;
+    return (t + (t >> 8)) >> 8;
+}
+
+void expandRow(const std::array<std::uint32_t, 256>& argb, const std::uint8_t* indices, int n, std::uint32_t* out) {
+    for (int i = 0; i < n; ++i) out[i] = argb[indices[i]];
+}
+
+}  // namespace
+
+struct IndexedPng::Reader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    PngInput input;
+    ~Reader() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+IndexedPng::IndexedPng() = default;
+IndexedPng::~IndexedPng() = default;
+
+IndexedPng::Opened IndexedPng::open(const std::string& path, std::unique_ptr<IndexedPng>& out, std::string& error) {
+    auto reader = std::make_unique<Reader>();
+    {
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+        if (size <= 0) {
+            error = "the file cannot be read";
+            return Opened::Failed;
+        }
+        reader->input.file.resize(static_cast<std::size_t>(size));
+        in.seekg(0);
+        if (!in.read(reinterpret_cast<char*>(reader->input.file.data()), size)) {
+            error = "the file cannot be read";
+            return Opened::Failed;
+        }
+    }
+    if (reader->input.file.size() < 8 || png_sig_cmp(reader->input.file.data(), 0, 8) != 0) return Opened::NotIndexed;
+    reader->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader->input, onPngError, onPngWarning);
+    if (reader->png) reader->info = png_create_info_struct(reader->png);
+    if (!reader->info) {
+        error = "out of memory";
+        return Opened::Failed;
+    }
+    png_set_read_fn(reader->png, &reader->input, readFromMemory);
+    auto header = std::make_unique<Header>();
+    if (!readHeader(reader->png, reader->info, header.get())) {
+        error = reader->input.message;
+        return Opened::Failed;
+    }
+    if (!header->indexed) return Opened::NotIndexed;
+    if (header->width > static_cast<png_uint_32>(kMaxPictureSide) || header->height > static_cast<png_uint_32>(kMaxPictureSide) ||
+        static_cast<long long>(header->width) * header->height > kMaxPicturePixels) {
+        error = "picture too large";
+        return Opened::Failed;
+    }
+    std::unique_ptr<IndexedPng> png(new IndexedPng());
+    png->width_ = static_cast<int>(header->width);
+    png->height_ = static_cast<int>(header->height);
+    // libpng reads indices past the palette as black, and those past the transparency list as opaque.
+    for (int i = 0; i < 256; ++i) {
+        const png_color c = i < header->paletteSize ? header->palette[i] : png_color{0, 0, 0};
+        const unsigned a = i < header->transparentSize ? header->alpha[i] : 0xFF;
+        std::uint32_t p = 0;
+        if (a == 0xFF)
+            p = 0xFF000000u | (unsigned{c.red} << 16) | (unsigned{c.green} << 8) | c.blue;
+        else if (a != 0)
+            p = (a << 24) | (premultiplied(a, c.red) << 16) | (premultiplied(a, c.green) << 8) | premultiplied(a, c.blue);
+        png->argb_[static_cast<std::size_t>(i)] = p;
+        if (a != 0xFF) png->translucent_ = true;
+    }
+    png->reader_ = std::move(reader);
+    out = std::move(png);
+    return Opened::Yes;
+}
+
+bool IndexedPng::readRows(int count, unsigned char* first, std::ptrdiff_t step, std::string& error) {
+    if (!reader_) {
+        error = "read past a fault";
+        return false;
+    }
+    if (!readRowsInto(reader_->png, first, step, count)) {
+        error = reader_->input.message;
+        reader_.reset();
+        return false;
+    }
+    rowsRead_ += count;
+    return rowsRead_ < height_ || finish(error);
+}
+
+bool IndexedPng::finish(std::string& error) {
+    // The end is read as Cairo's reader does, so a picture it refuses is refused here too.
+    const bool ok = readEnd(reader_->png);
+    if (!ok) error = reader_->input.message;
+    reader_.reset();
+    return ok;
+}
+
+bool IndexedPng::readRowsUpTo(int rows, std::string& error) {
+    rows = std::min(rows, height_);
+    if (rows <= rowsRead_) return true;
+    // Not zeroed: pages are touched only as the rows reach them.
+    if (!indices_) indices_ = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(width_) * height_);
+    return readRows(rows - rowsRead_, indices_.get() + static_cast<std::ptrdiff_t>(rowsRead_) * width_, width_, error);
+}
+
+SurfaceRef IndexedPng::expand(int x, int y, int w, int h) const {
+    SurfaceRef s(cairo_image_surface_create(translucent_ ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h));
+    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS || !indices_ || x < 0 || y < 0 || x + w > width_ ||
+        y + h > rowsRead_)
+        return {};
+    cairo_surface_flush(s.get());
+    unsigned char* data = cairo_image_surface_get_data(s.get());
+    const int stride = cairo_image_surface_get_stride(s.get());
+    for (int row = 0; row < h; ++row)
+        expandRow(argb_, indices_.get() + static_cast<std::ptrdiff_t>(y + row) * width_ + x, w,
+                  reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride));
+    cairo_surface_mark_dirty(s.get());
+    return s;
+}
+
+std::size_t IndexedPng::bytes() const {
+    std::size_t n = indices_ ? static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) : 0;
+    if (reader_) n += reader_->input.file.size();
+    return n;
+}
+
+SurfaceRef IndexedPng::readWhole(std::string& error) {
+    SurfaceRef argb(cairo_image_surface_create(translucent_ ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width_, height_));
+    if (cairo_surface_status(argb.get()) != CAIRO_STATUS_SUCCESS) {
+        error = cairo_status_to_string(cairo_surface_status(argb.get()));
+        return {};
+    }
+    cairo_surface_flush(argb.get());
+    unsigned char* data = cairo_image_surface_get_data(argb.get());
+    const int stride = cairo_image_surface_get_stride(argb.get());
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width_));
+    std::uint32_t allAlpha = 0xFF000000u;
+    for (int y = 0; y < height_; ++y) {
+        if (!readRows(1, row.data(), 0, error)) return {};
+        auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        if (translucent_)
+            for (int x = 0; x < width_; ++x) allAlpha &= out[x] = argb_[row[static_cast<std::size_t>(x)]];
+        else
+            expandRow(argb_, row.data(), width_, out);
+    }
+    cairo_surface_mark_dirty(argb.get());
+    if (!translucent_ || (allAlpha >> 24) != 0xFF) return argb;
+    // No pixel is translucent: the same memory as RGB24, which Cairo copies instead of blending.
+    static cairo_user_data_key_t keepsPixels;  // cairo tells user data apart by the key's address
+    SurfaceRef opaque(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, width_, height_, stride));
+    if (cairo_surface_status(opaque.get()) != CAIRO_STATUS_SUCCESS) return argb;
+    cairo_surface_t* owner = cairo_surface_reference(argb.get());
+    if (cairo_surface_set_user_data(opaque.get(), &keepsPixels, owner,
+                                    [](void* s) { cairo_surface_destroy(static_cast<cairo_surface_t*>(s)); }) !=
+        CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(owner);
+        return argb;
+    }
+    return opaque;
+}
+
+}  // namespace tessel::render
