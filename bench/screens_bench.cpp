@@ -9,7 +9,8 @@
 //   brought;
 // - first: the first frame drawn by a renderer that has drawn nothing yet (pictures decoded).
 // "playing" steps the runtime one app frame (16.7 ms) before each of 240 frames of the animated
-// screens (the search doors closing and its countdown, 3-2-1-GO, the question timer, a result)
+// screens (the search doors closing and its countdown, 3-2-1-GO, the question timer, a result,
+// the rankings' busy spinner reaching row after row of its sheet)
 // from a freshly built screen and reports the median and the worst frame; stepping is not timed.
 // "start/menu" is the headless start to the menu's first drawn frame.
 // Frames are drawn over the kept last frame, as the renderer does; WICKORA_BENCH_FULL=1 draws
@@ -663,7 +664,10 @@ int main(int argc, char** argv) {
     }
     for (const auto& c : cases) {
         const std::string n = c.name;
-        if (n != "search_start" && n != "countdown" && n != "question_match" && n != "match_won") continue;
+        // scene_RankingScene: the busy indicator's spinner turning while its request is out.
+        if (n != "search_start" && n != "countdown" && n != "question_match" && n != "match_won" &&
+            n != "scene_RankingScene")
+            continue;
         benchmark::RegisterBenchmark(("playing/" + n).c_str(), [&c](benchmark::State& state) { playFrames(state, c); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
