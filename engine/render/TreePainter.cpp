@@ -163,6 +163,12 @@ bool TreePainter::needsIsolation(const DisplayObject& o) const {
     return false;
 }
 
+void TreePainter::startOnBlack(const DisplayObject* fading, SurfaceRef screen) {
+    onBlack_ = true;
+    fadingFromScreen_ = fading;
+    screen_ = std::move(screen);
+}
+
 void TreePainter::setRange(const DisplayObject* from, const DisplayObject* until) {
     from_ = from;
     until_ = until;
@@ -187,6 +193,8 @@ bool TreePainter::outOfRange(const DisplayObject& o) {
 
 void TreePainter::drawWith(const DisplayObject& o, const cairo_matrix_t& m) {
     if ((from_ || until_) && outOfRange(o)) return;
+    const bool group = o.kind() == DisplayObject::Kind::Group || o.kind() == DisplayObject::Kind::Container;
+    if (!group || o.isCachedAsLayer()) leafMet_ = true;
     if (o.isCachedAsLayer()) {
         const LayerPlacement layer = placeLayer(o, m);
         if (layer.ok) return drawLayer(o, layer);
@@ -387,7 +395,14 @@ void TreePainter::drawIsolated(const DisplayObject& o, const cairo_matrix_t& m) 
         key.matrix(m);
         for (double v : {area.x0, area.y0, area.x1, area.y1}) key.num(v);
         key.num(static_cast<std::uint64_t>(fontsystem::generation()));
-        if (cairo_surface_t* kept = layers_->find(&o, key.h)) {
+        const bool blackBeneath = onBlack_ && !leafMet_;
+        cairo_surface_t* kept = layers_->find(&o, key.h, blackBeneath);
+        if (!kept && blackBeneath && &o == fadingFromScreen_ && screen_) {
+            // Over black, the colours of what the group drew on screen are those it draws
+            // offscreen, and the screen is opaque, so fading the screen's copy fades the group.
+            kept = layers_->store(&o, key.h, std::move(screen_), /*overBlack=*/true);
+        }
+        if (kept) {
             cairo_pattern_t* content = cairo_pattern_create_for_surface(kept);
             cairo_set_source(cr_, content);
             cairo_pattern_destroy(content);

@@ -59,6 +59,11 @@ public:
     // faded or masked group with leaves before them, so that the parts add up to the whole.
     void setRange(const DisplayObject* from, const DisplayObject* until);
 
+    // Told by the renderer when the drawing starts on black (nothing of the stage under it).
+    // `screen`, when given, is a copy of the frame on screen, whose pixels are what `fading`
+    // (a group that starts to fade, first in the drawing order) draws over black.
+    void startOnBlack(const DisplayObject* fading = nullptr, SurfaceRef screen = {});
+
     // The first problem met while drawing (missing picture, bad mask), or empty.
     const std::string& problem() const { return problem_; }
 
@@ -110,6 +115,10 @@ private:
     const DisplayObject* from_ = nullptr;   // skipping until it is met
     const DisplayObject* until_ = nullptr;  // stopping once it is met
     bool stopped_ = false;
+    bool onBlack_ = false;   // black under the drawing
+    bool leafMet_ = false;   // something drawn (or culled) already, so no longer black beneath
+    const DisplayObject* fadingFromScreen_ = nullptr;
+    SurfaceRef screen_;
 };
 
 }  // namespace tessel::render
