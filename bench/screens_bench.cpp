@@ -8,7 +8,7 @@
 //   rows made as they come into view), the runtime not stepped, so a screen stays where it was
 //   brought;
 // - first: the first frame drawn by a renderer that has drawn nothing yet (pictures decoded).
-// "playing" steps the runtime one app frame (16.7 ms) before each of 240 frames (300 for 3-2-1-GO)
+// "playing" steps the runtime one app frame (16.7 ms) before each of 240 frames (360 for 3-2-1-GO)
 // of the animated screens (the search doors closing and its countdown, 3-2-1-GO into the quiz, the
 // question timer, a result) and reports the median, the worst frame, the frames over 1 ms and the
 // first frame; stepping is not timed. The doors and 3-2-1-GO start on a renderer that has drawn the
@@ -724,7 +724,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("playing/" + n).c_str(), [&c](benchmark::State& state) { playFrames(state, c); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
-            ->Iterations(n == "countdown" ? 300 : 240);
+            ->Iterations(n == "countdown" ? 360 : 240);
     }
     benchmark::RegisterBenchmark("start/menu", startToMenu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
     TableReporter reporter;

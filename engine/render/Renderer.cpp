@@ -79,6 +79,7 @@ struct Renderer::Impl {
     // For the frame being drawn: a group starting to fade whose picture is the frame on screen.
     const DisplayObject* fadingFromScreen = nullptr;
     SurfaceRef screenCopy;
+    DeviceRect screenArea;  // the kept buffer's pixels while a frame is drawn into it, else empty
 
     void checkFonts() {
         if (fontProblem) return;
@@ -108,9 +109,15 @@ struct Renderer::Impl {
         if (fullRepaint || !lastError.empty()) damage.forget();
         const ContentArea& area = stage.area();
         CairoDraw draw(data, width, height, stride);
+        screenArea = {0, 0, static_cast<double>(width), static_cast<double>(height)};
+        struct Done {
+            DeviceRect& r;
+            ~Done() { r = {}; }
+        } done{screenArea};
         render::Damage d;
         {
             render::TreePainter painter(draw.cr, stage.directories(), area.scale(), pictures, texts, &layers);
+            painter.setScreen(screenArea);
             d = damage.update(stage.root(), contentMatrix(area), painter, pictures, stage.directories(), area.scale(),
                               width, height);
         }
@@ -186,6 +193,7 @@ struct Renderer::Impl {
         const ContentArea& area = stage.area();
         render::TreePainter painter(cr, stage.directories(), area.scale(), pictures, texts, &layers);
         painter.setRange(from, until);
+        painter.setScreen(screenArea);
         const DisplayObject* fading = std::exchange(fadingFromScreen, nullptr);
         if (!from) painter.startOnBlack(fading, std::move(screenCopy));
         screenCopy = {};

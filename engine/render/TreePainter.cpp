@@ -266,6 +266,16 @@ LayerPlacement TreePainter::placeLayer(const DisplayObject& o, const cairo_matri
     if (!(w <= kMaxLayerSide && h <= kMaxLayerSide && w * h <= kMaxLayerPixels)) return p;
     // Laid on whole pixels, so that the same picture serves wherever the object moves.
     const double tx = std::round(m.x0), ty = std::round(m.y0);
+    const bool cut = !screenArea_.empty() && (b.x0 + tx < screenArea_.x0 || b.x1 + tx > screenArea_.x1);
+    if (cut) {
+        // Columns off screen are never seen; the picture then serves while the object keeps its x.
+        b.x0 = std::max(b.x0, screenArea_.x0 - tx);
+        b.x1 = std::min(b.x1, screenArea_.x1 - tx);
+        if (!(b.x1 > b.x0)) {
+            p.ok = true;
+            return p;
+        }
+    }
     p.area = {b.x0 + tx, b.y0 + ty, b.x1 + tx, b.y1 + ty};
     p.content = linear;
     p.content.x0 = -b.x0;
@@ -273,6 +283,7 @@ LayerPlacement TreePainter::placeLayer(const DisplayObject& o, const cairo_matri
     Hash key;
     ContentHasher(pictures_, dirs_, scale_).subtree(key, o);
     for (double v : {linear.xx, linear.yx, linear.xy, linear.yy, w, h}) key.num(v);
+    if (cut) key.num(b.x0), key.num(b.x1);
     key.num(static_cast<std::uint64_t>(fontsystem::generation()));
     p.key = key.h;
     p.ok = true;

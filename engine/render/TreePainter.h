@@ -53,6 +53,9 @@ public:
 
     // The placement of an object cached as a layer, given its full matrix.
     LayerPlacement placeLayer(const DisplayObject& obj, const cairo_matrix_t& m);
+    // The device pixels of the screen, when the drawing goes to one: a layer wider than it keeps
+    // only the columns on screen (a door turned across it slides up and down, never sideways).
+    void setScreen(const DeviceRect& screen) { screenArea_ = screen; }
 
     // Draws only part of the drawing order: from leaf `from` (null: the start) up to, not
     // including, leaf `until` (null: the end). Both must be leaves (or layers) that share no
@@ -111,6 +114,7 @@ private:
     TextCache& texts_;
     LayerCache* layers_;
     DeviceRect clip_;
+    DeviceRect screenArea_;
     std::string problem_;
     const DisplayObject* from_ = nullptr;   // skipping until it is met
     const DisplayObject* until_ = nullptr;  // stopping once it is met

@@ -198,5 +198,32 @@ TEST_F(RenderSnapshot, AGroupStartingToFadeFromTheScreenRepaintsLikeAWholeFrame)
     });
 }
 
+// A turned door far wider than the screen, as a layer that keeps only the columns on screen: it
+// serves while the door slides up and down and is made again when the door moves sideways.
+TEST_F(RenderSnapshot, ALayerWiderThanTheScreenRepaintsLikeAWholeFrameWhereverItMoves) {
+    Screen s = build();
+    auto& door = s.overlay->add<Group>();
+    auto& face = door.add<Rect>(400, 50);
+    face.setFill(Gradient{Color::rgb255(250, 120, 20, 0.8), Color::white(0.2), GradientDirection::Right});
+    face.setStroke(Color::white(0.6));
+    face.setStrokeWidth(2);
+    auto& sign = door.add<Text>(texts_, "Wickora", TextStyle{.fontSize = 12});
+    sign.setPosition(-30, 0);
+    door.setRotation(-45);
+    door.setPosition(50, -60);
+    door.setCachedAsLayer(true);
+    playSteps(s, {
+        {"slides down", [&](Screen&) { door.setY(20.4); }},
+        {"slides on", [&](Screen&) { door.setY(75.8); }},
+        {"moves sideways by a fraction", [&](Screen&) { door.setX(50.3); }},
+        {"moves sideways", [&](Screen&) { door.setX(62); }},
+        {"slides back up", [&](Screen&) { door.setY(10); }},
+        {"moves back", [&](Screen&) { door.setX(50); }},
+        {"its text changes", [&](Screen&) { sign.setText("GO"); }},
+        {"moved off the screen's side", [&](Screen&) { door.setX(400); }},
+        {"back on it", [&](Screen&) { door.setX(-20), door.setY(90); }},
+    });
+}
+
 }  // namespace
 }  // namespace tessel::testing
