@@ -8,10 +8,13 @@
 //   rows made as they come into view), the runtime not stepped, so a screen stays where it was
 //   brought;
 // - first: the first frame drawn by a renderer that has drawn nothing yet (pictures decoded).
-// "playing" steps the runtime one app frame (16.7 ms) before each of 240 frames of the animated
-// screens (the search doors closing and its countdown, 3-2-1-GO, the question timer, a result,
-// the rankings' busy spinner reaching row after row of its sheet)
-// from a freshly built screen and reports the median and the worst frame; stepping is not timed.
+// "playing" steps the runtime one app frame (16.7 ms) before each of 240 frames (360 for 3-2-1-GO)
+// of the animated screens (the search doors closing and its countdown, 3-2-1-GO into the quiz, the
+// question timer, a result, the rankings' busy spinner reaching row after row of its sheet) and
+// reports the median, the worst frame, the frames over 1 ms and the first frame; stepping is not
+// timed. The doors and 3-2-1-GO start on a renderer that has drawn the
+// screen before them (the menu; the waiting overlay), so their first frame is the one a player sees
+// and is timed with the others; the timer and the result start on a screen drawn once, untimed.
 // "start/menu" is the headless start to the menu's first drawn frame.
 // Frames are drawn over the kept last frame, as the renderer does; WICKORA_BENCH_FULL=1 draws
 // every frame whole, the reference. Left out: native widgets (alerts, fields, web views), which
@@ -146,6 +149,10 @@ struct BuiltScreen {
     tessel::DisplayObject* moving = nullptr;
     std::string problem;  // why it could not be built; empty when it was
     std::function<void(int frame)> step{};  // the changed frame's own change, when it has one
+    // For "playing": what starts the animation on the screen built, and what happens before a
+    // given frame of it (a reply arriving); null when the screen is built already playing.
+    std::function<bool()> start{};
+    std::function<void(int frame)> during{};
 };
 
 // Every visible text under `group`, depth first.
@@ -273,8 +280,8 @@ BuiltScreen categoryChoice() {
     return finish(std::move(a), "MenuScene");
 }
 
-// Signed in on the menu, a search in IPL waiting for an opponent, `waitedMs` into its countdown.
-std::unique_ptr<ScreenApp> searching(std::string& why, double waitedMs = 2300) {
+// Signed in on the menu with the category choice up, the search not yet sent.
+std::unique_ptr<ScreenApp> choosingCategory(std::string& why) {
     auto a = std::make_unique<ScreenApp>();
     a->signIn();
     a->enter("MenuScene");
@@ -285,6 +292,13 @@ std::unique_ptr<ScreenApp> searching(std::string& why, double waitedMs = 2300) {
     }
     overlay->createRandomMatch();
     a->advance(300);
+    return a;
+}
+
+// Signed in on the menu, a search in IPL waiting for an opponent, `waitedMs` into its countdown.
+std::unique_ptr<ScreenApp> searching(std::string& why, double waitedMs = 2300) {
+    auto a = choosingCategory(why);
+    if (!a) return nullptr;
     if (!a->harness.platform().pressAlertButton("IPL")) {
         why = "no IPL button in the category choice";
         return nullptr;
@@ -313,6 +327,40 @@ BuiltScreen searchStart() {
     if (!a) return failed(why);
     auto overlay = a->overlay();
     return finish(std::move(a), "MenuScene", overlay ? overlay->countdownText() : nullptr);
+}
+
+// Playing from the menu as IPL is chosen: the doors close over it; the search's reply comes
+// before the second frame.
+BuiltScreen searchStartPlaying() {
+    std::string why;
+    auto a = choosingCategory(why);
+    if (!a) return failed(why);
+    ScreenApp* app = a.get();
+    BuiltScreen b = finish(std::move(a), "MenuScene");
+    b.start = [app] { return app->harness.platform().pressAlertButton("IPL"); };
+    b.during = [app](int frame) {
+        if (frame == 1) app->harness.transport().respondTo("/functions/joinRandomNewGame", result(match({{"isWaiting", true}})));
+    };
+    return b;
+}
+
+// Playing from the waiting overlay as the opponent joins: 3-2-1-GO, then the fade into the quiz.
+BuiltScreen countdownPlaying() {
+    std::string why;
+    auto a = searching(why);
+    if (!a) return failed(why);
+    ScreenApp* app = a.get();
+    BuiltScreen b = finish(std::move(a), "MenuScene");
+    b.start = [app] {
+        tessel::NotificationEvent joined;
+        joined.custom = {{"condition", "MatchJoined"}, {"matchId", "m1"}};
+        app->harness.platform().deliverPush(joined);
+        return true;
+    };
+    b.during = [app](int frame) {
+        if (frame == 1) app->harness.transport().respondTo("/functions/matchOrDelete", result(match()));
+    };
+    return b;
 }
 
 // The opponent joined: the overlay shows both players and counts 3-2-1-GO into the quiz.
@@ -386,6 +434,7 @@ struct ScreenCase {
     std::string scene;  // the registered scene on screen
     std::string shows;
     std::function<BuiltScreen()> build;
+    std::function<BuiltScreen()> playing{};  // the screen for "playing/", when it differs
 };
 
 // The game loop's screens by hand, then every other registered scene as it opens.
@@ -399,9 +448,10 @@ std::vector<ScreenCase> screenCases(const std::vector<std::string>& registered) 
          friendsWithRows},
         {"category_choice", "MenuScene", "the menu under the category choice (a native alert, not drawn)",
          categoryChoice},
-        {"search_start", "MenuScene", "the search sent: the doors closing over the menu", searchStart},
+        {"search_start", "MenuScene", "the search sent: the doors closing over the menu", searchStart,
+         searchStartPlaying},
         {"search_overlay", "MenuScene", "the search waiting, doors closed, its countdown running", searchOverlay},
-        {"countdown", "MenuScene", "an opponent joined: both players and 3-2-1-GO", countdown},
+        {"countdown", "MenuScene", "an opponent joined: both players and 3-2-1-GO", countdown, countdownPlaying},
         {"question_match", "QuestionScreen", "a match question, its timer running", questionMatch},
         {"question_practice", "QuestionScreen", "a practice question", questionPractice},
         {"match_waiting", "MatchScreen", "the result, the opponent yet to play", [] { return matchResult(nullptr); }},
@@ -496,7 +546,7 @@ double msSince(std::chrono::steady_clock::time_point t0) {
 void playFrames(benchmark::State& state, const ScreenCase& c) {
     BuiltScreen s;
     try {
-        s = c.build();
+        s = c.playing ? c.playing() : c.build();
     } catch (const std::exception& e) {
         s = failed(std::string("building threw: ") + e.what());
     }
@@ -508,9 +558,14 @@ void playFrames(benchmark::State& state, const ScreenCase& c) {
     tessel::Renderer renderer(engine.directories());
     if (const char* full = std::getenv("WICKORA_BENCH_FULL"); full && *full == '1') renderer.setFullRepaint(true);
     tessel::PixelBuffer frame;
-    renderer.renderStage(engine.stage(), frame);
+    renderer.renderStage(engine.stage(), frame);  // the screen before, as it was on screen
+    if (s.start && !s.start()) {
+        state.SkipWithError("the animation could not be started");
+        return;
+    }
     std::vector<double> ms;
     for (auto _ : state) {
+        if (s.during) s.during(static_cast<int>(ms.size()));
         s.app->advance(tessel::Runtime::kFrameMs);
         const auto t0 = std::chrono::steady_clock::now();
         renderer.renderStage(engine.stage(), frame);
@@ -523,6 +578,7 @@ void playFrames(benchmark::State& state, const ScreenCase& c) {
     if (const char* each = std::getenv("WICKORA_BENCH_FRAMES"); each && *each == '1')
         for (std::size_t i = 0; i < ms.size(); ++i) std::fprintf(stderr, "%s frame %zu: %.3f ms\n", c.name.c_str(), i, ms[i]);
     state.counters["over_1ms"] = static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double v) { return v > 1; }));
+    if (!ms.empty()) state.counters["first_ms"] = ms.front();
     reportFrames(state, ms);
 }
 
@@ -585,7 +641,7 @@ public:
                 errors_[name] = r.error_message;
             } else if (median || single) {
                 ms_[name] = r.GetAdjustedRealTime();
-                for (const char* counter : {"median_ms", "worst_ms", "over_1ms"})
+                for (const char* counter : {"median_ms", "worst_ms", "over_1ms", "first_ms"})
                     if (auto c = r.counters.find(counter); c != r.counters.end()) counters_[name][counter] = c->second;
             }
         }
@@ -609,6 +665,7 @@ public:
             std::printf("%-26s median %s, worst %s", name.c_str(), counterCell(name, "median_ms", goalMs).c_str(),
                         counterCell(name, "worst_ms", goalMs).c_str());
             if (auto over = values.find("over_1ms"); over != values.end()) std::printf(", %.0f over 1 ms", over->second);
+            if (values.count("first_ms")) std::printf(", first %s", counterCell(name, "first_ms", goalMs).c_str());
             std::printf("\n");
         }
         for (const auto& [name, why] : errors_)
@@ -671,7 +728,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("playing/" + n).c_str(), [&c](benchmark::State& state) { playFrames(state, c); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
-            ->Iterations(240);
+            ->Iterations(n == "countdown" ? 360 : 240);
     }
     benchmark::RegisterBenchmark("start/menu", startToMenu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
     TableReporter reporter;

@@ -26,11 +26,11 @@ void ContentHasher::paint(Hash& h, const Paint& p) {
     if (const auto* ip = std::get_if<ImagePaint>(&p)) picture(h, ip->file, ip->baseDir);
 }
 
-void ContentHasher::own(Hash& h, const DisplayObject& o, bool withAlpha) {
+void ContentHasher::own(Hash& h, const DisplayObject& o, bool withAlpha, bool asIfOpaque) {
     h.num(static_cast<std::uint64_t>(o.kind()));
     h.num(o.anchorX());
     h.num(o.anchorY());
-    if (withAlpha) h.num(o.alpha());
+    if (withAlpha) h.num(asIfOpaque ? 1.0 : o.alpha());
     h.num(static_cast<std::uint64_t>(o.isCachedAsLayer()));
     if (const auto& mask = o.mask()) {
         picture(h, mask->file, mask->baseDir);

@@ -39,8 +39,9 @@ public:
     ContentHasher(PictureCache& pictures, const Directories& dirs, double scale)
         : pictures_(pictures), dirs_(dirs), scale_(scale) {}
 
-    // The object's own properties (not its placement, nor its children), with or without its alpha.
-    void own(Hash& h, const DisplayObject& o, bool withAlpha = true);
+    // The object's own properties (not its placement, nor its children), with or without its alpha;
+    // `asIfOpaque` hashes an alpha of 1 in its place.
+    void own(Hash& h, const DisplayObject& o, bool withAlpha = true, bool asIfOpaque = false);
     // The object and the drawn part of its subtree, children with their placement, leaving out
     // the object's own placement and alpha: what a layer of it holds.
     void subtree(Hash& h, const DisplayObject& o);

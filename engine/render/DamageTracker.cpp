@@ -16,16 +16,26 @@ namespace {
 // stays cheap and Cairo's clip stays a short list.
 constexpr int kMaxRects = 16;
 
+std::uint64_t mix(std::uint64_t context, std::uint64_t own) {
+    Hash h;
+    h.num(context);
+    h.num(own);
+    return h.h;
+}
+
 }  // namespace
 
-void DamageTracker::walk(const DisplayObject& o, const cairo_matrix_t& parent, std::uint64_t context) {
+void DamageTracker::walk(const DisplayObject& o, const cairo_matrix_t& parent, std::uint64_t context,
+                         std::uint64_t opaqueContext) {
     // The same objects the painter skips.
     if (!o.isVisible() || !(o.alpha() > 0)) return;
     cairo_matrix_t local, m;
     if (!localMatrix(o, local)) return;
     compose(m, local, parent);
+    auto leaf = [&](const Hash& own, const DeviceRect& box, bool upright) {
+        now_.push_back(Leaf{&o, mix(context, own.h), mix(opaqueContext, own.h), box, upright, isolatedFrom_});
+    };
     Hash s;
-    s.num(context);
     if (o.isCachedAsLayer()) {
         const LayerPlacement layer = painter_->placeLayer(o, m);
         if (layer.ok) {
@@ -33,21 +43,33 @@ void DamageTracker::walk(const DisplayObject& o, const cairo_matrix_t& parent, s
             s.num(layer.key);
             s.num(o.alpha());
             for (double v : {layer.area.x0, layer.area.y0}) s.num(v);
-            if (!layer.area.empty()) now_.push_back(Leaf{&o, s.h, layer.area, true, isolatedFrom_});
+            if (!layer.area.empty()) leaf(s, layer.area, true);
             return;
         }
     }
     if (o.kind() == DisplayObject::Kind::Group || o.kind() == DisplayObject::Kind::Container) {
+        // Faded and masked groups are drawn offscreen as a whole (containers only clip).
+        const bool offscreen = (o.alpha() < 1 || o.mask()) && isolatedFrom_ == kNotIsolated;
+        const bool fades = offscreen && !o.mask();
         // A group that fades, masks or clips its children changes all their pixels with it.
         if (o.alpha() < 1 || o.mask() || o.kind() == DisplayObject::Kind::Container) {
             hasher_->own(s, o);
             s.matrix(m);
-            context = s.h;
+            context = mix(context, s.h);
+            if (!fades) {
+                opaqueContext = mix(opaqueContext, s.h);
+            } else if (o.kind() == DisplayObject::Kind::Container) {
+                Hash opaque;  // what it hashed as when it did not fade
+                hasher_->own(opaque, o, /*withAlpha=*/true, /*asIfOpaque=*/true);
+                opaque.matrix(m);
+                opaqueContext = mix(opaqueContext, opaque.h);
+            }
         }
-        // Faded and masked groups are drawn offscreen as a whole (containers only clip).
-        const bool offscreen = (o.alpha() < 1 || o.mask()) && isolatedFrom_ == kNotIsolated;
         if (offscreen) isolatedFrom_ = now_.size();
-        for (const auto& child : static_cast<const Group&>(o).children()) walk(*child, m, context);
+        const bool firstFading = fades && !fading_.group;
+        if (firstFading) fading_ = {&o, now_.size(), now_.size()};
+        for (const auto& child : static_cast<const Group&>(o).children()) walk(*child, m, context, opaqueContext);
+        if (firstFading) fading_.end = now_.size();
         if (offscreen) isolatedFrom_ = kNotIsolated;
         return;
     }
@@ -64,7 +86,23 @@ void DamageTracker::walk(const DisplayObject& o, const cairo_matrix_t& parent, s
     const double k = std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
     const double margin = (std::isfinite(reach * k) ? reach * k : 0) + 2;
     box = {box.x0 - margin, box.y0 - margin, box.x1 + margin, box.y1 + margin};
-    now_.push_back(Leaf{&o, s.h, box, m.xy == 0 && m.yx == 0, isolatedFrom_});
+    leaf(s, box, m.xy == 0 && m.yx == 0);
+}
+
+// Called after the walk, before last_ becomes this frame's: the fading group qualifies when the
+// leaves it draws now were last frame's first leaves, the same but for its alpha (then 1), and no
+// later leaf of last frame reached into what it covers.
+const DisplayObject* DamageTracker::findFadeFromScreen() const {
+    const Fading& f = fading_;
+    if (!f.group || f.first != 0 || f.end == 0 || f.end > last_.size()) return nullptr;
+    DeviceRect covered;
+    for (std::size_t i = 0; i < f.end; ++i) {
+        if (last_[i].object != now_[i].object || last_[i].summary != now_[i].asIfOpaque) return nullptr;
+        covered = covered.unite(now_[i].box);
+    }
+    for (std::size_t i = f.end; i < last_.size(); ++i)
+        if (!last_[i].box.intersect(covered).empty()) return nullptr;
+    return f.group;
 }
 
 Damage DamageTracker::update(const DisplayObject& root, const cairo_matrix_t& content, TreePainter& painter,
@@ -74,9 +112,12 @@ Damage DamageTracker::update(const DisplayObject& root, const cairo_matrix_t& co
     hasher_ = &hasher;
     now_.clear();
     isolatedFrom_ = kNotIsolated;
-    walk(root, content, 0);
+    fading_ = {};
+    walk(root, content, 0, 0);
     Damage damage;
     const bool comparable = known_ && width == width_ && height == height_ && fontsystem::generation() == fontGeneration_;
+    previousCount_ = comparable ? last_.size() : 0;
+    fadeFromScreen_ = comparable ? findFadeFromScreen() : nullptr;
     if (comparable) {
         damage.full = false;
         damage.comparable = true;

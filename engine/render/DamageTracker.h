@@ -43,21 +43,36 @@ public:
     // Whether drawing can stop before leaf i and go on from it later: it does not share a faded or
     // masked group (drawn offscreen as a whole) with leaves before it.
     bool canSplitAt(std::size_t i) const { return i >= last_.size() || last_[i].isolatedFrom >= i; }
+    // How many leaves the frame before this one drew: when it equals this frame's first change,
+    // the kept buffer holds exactly the unchanged start of the drawing order.
+    std::size_t previousLeafCount() const { return previousCount_; }
+    // A group that started fading in this frame, unmasked, first in the drawing order, whose
+    // content is what the kept buffer shows: nothing else was drawn over it last frame and nothing
+    // in it changed but its alpha. Null when there is none.
+    const DisplayObject* fadeStartingFromScreen() const { return fadeFromScreen_; }
 
 private:
     struct Leaf {
         const DisplayObject* object = nullptr;
         std::uint64_t summary = 0;
+        std::uint64_t asIfOpaque = 0;  // the summary with its outermost fading group at alpha 1
         DeviceRect box;
         bool upright = true;  // not turned: its edges come out the same under a clip
         std::size_t isolatedFrom = kNotIsolated;  // the first leaf of its outermost offscreen group
         bool operator==(const Leaf& o) const { return object == o.object && summary == o.summary; }
     };
-    void walk(const DisplayObject& o, const cairo_matrix_t& m, std::uint64_t context);
+    void walk(const DisplayObject& o, const cairo_matrix_t& m, std::uint64_t context, std::uint64_t opaqueContext);
+    const DisplayObject* findFadeFromScreen() const;
 
     static constexpr std::size_t kNotIsolated = static_cast<std::size_t>(-1);
     std::vector<Leaf> last_, now_;
     std::size_t isolatedFrom_ = kNotIsolated;  // while walking
+    struct Fading {
+        const DisplayObject* group = nullptr;  // the first outermost group that fades, unmasked
+        std::size_t first = 0, end = 0;         // its leaves in this frame
+    } fading_;
+    std::size_t previousCount_ = 0;
+    const DisplayObject* fadeFromScreen_ = nullptr;
     bool known_ = false;
     int width_ = 0, height_ = 0;
     unsigned fontGeneration_ = 0;

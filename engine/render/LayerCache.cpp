@@ -12,17 +12,18 @@ constexpr std::size_t kBudgetBytes = 96u * 1024 * 1024;
 
 }  // namespace
 
-cairo_surface_t* LayerCache::find(const DisplayObject* obj, std::uint64_t key) {
+cairo_surface_t* LayerCache::find(const DisplayObject* obj, std::uint64_t key, bool blackBeneath) {
     auto it = entries_.find(obj);
-    if (it == entries_.end() || it->second.key != key) return nullptr;
+    if (it == entries_.end() || it->second.key != key || (it->second.overBlack && !blackBeneath)) return nullptr;
     it->second.used = frame_;
     return it->second.surface.get();
 }
 
-cairo_surface_t* LayerCache::store(const DisplayObject* obj, std::uint64_t key, SurfaceRef surface) {
+cairo_surface_t* LayerCache::store(const DisplayObject* obj, std::uint64_t key, SurfaceRef surface, bool overBlack) {
     Entry& e = entries_[obj];
     bytes_ -= e.bytes;
     e.key = key;
+    e.overBlack = overBlack;
     e.surface = std::move(surface);
     e.used = frame_;
     e.bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(e.surface.get())) *

@@ -12,9 +12,10 @@ namespace tessel::render {
 
 class LayerCache {
 public:
-    // The layer kept for obj when it holds `key`, else null.
-    cairo_surface_t* find(const DisplayObject* obj, std::uint64_t key);
-    cairo_surface_t* store(const DisplayObject* obj, std::uint64_t key, SurfaceRef surface);
+    // The layer kept for obj when it holds `key`, else null. One stored `overBlack` holds the
+    // object drawn over black rather than over nothing, so it serves only where black is beneath.
+    cairo_surface_t* find(const DisplayObject* obj, std::uint64_t key, bool blackBeneath = false);
+    cairo_surface_t* store(const DisplayObject* obj, std::uint64_t key, SurfaceRef surface, bool overBlack = false);
     void beginFrame();
 
 private:
@@ -23,6 +24,7 @@ private:
         SurfaceRef surface;
         std::uint64_t used = 0;
         std::size_t bytes = 0;
+        bool overBlack = false;
     };
     std::unordered_map<const DisplayObject*, Entry> entries_;
     std::uint64_t frame_ = 1;

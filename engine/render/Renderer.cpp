@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "render/DamageTracker.h"
 #include "render/Fonts.h"
@@ -17,6 +18,7 @@ namespace tessel {
 namespace {
 
 using render::DeviceRect;
+using render::SurfaceRef;
 
 struct CairoDraw {
     cairo_surface_t* surface = nullptr;
@@ -34,6 +36,12 @@ struct CairoDraw {
     CairoDraw(const CairoDraw&) = delete;
     CairoDraw& operator=(const CairoDraw&) = delete;
 };
+
+void copyRows(std::uint8_t* to, int toStride, const std::uint8_t* from, int fromStride, int x, int y, int w, int h) {
+    for (int row = y; row < y + h; ++row)
+        std::memcpy(to + static_cast<std::ptrdiff_t>(row) * toStride + x * 4,
+                    from + static_cast<std::ptrdiff_t>(row) * fromStride + x * 4, static_cast<std::size_t>(w) * 4);
+}
 
 bool sizeBuffer(PixelBuffer& buf, int w, int h) {
     if (w <= 0 || h <= 0 || w > render::kMaxPictureSide || h > render::kMaxPictureSide) return false;
@@ -68,6 +76,10 @@ struct Renderer::Impl {
     PixelBuffer snapshot;  // the first snapshotUpTo leaves of the frame drawn whole, when valid
     std::size_t snapshotUpTo = 0;
     bool snapshotValid = false;
+    // For the frame being drawn: a group starting to fade whose picture is the frame on screen.
+    const DisplayObject* fadingFromScreen = nullptr;
+    SurfaceRef screenCopy;
+    DeviceRect screenArea;  // the kept buffer's pixels while a frame is drawn into it, else empty
 
     void checkFonts() {
         if (fontProblem) return;
@@ -97,14 +109,32 @@ struct Renderer::Impl {
         if (fullRepaint || !lastError.empty()) damage.forget();
         const ContentArea& area = stage.area();
         CairoDraw draw(data, width, height, stride);
+        screenArea = {0, 0, static_cast<double>(width), static_cast<double>(height)};
+        struct Done {
+            DeviceRect& r;
+            ~Done() { r = {}; }
+        } done{screenArea};
         render::Damage d;
         {
             render::TreePainter painter(draw.cr, stage.directories(), area.scale(), pictures, texts, &layers);
+            painter.setScreen(screenArea);
             d = damage.update(stage.root(), contentMatrix(area), painter, pictures, stage.directories(), area.scale(),
                               width, height);
         }
         if (d.none()) return;
-        const std::string snapshotProblem = keepSnapshot(stage, d, width, height);
+        const std::string snapshotProblem = keepSnapshot(stage, d, data, width, height, stride);
+        if (const DisplayObject* fading = damage.fadeStartingFromScreen()) {
+            // Copied before this frame draws over it.
+            SurfaceRef copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+            if (cairo_surface_status(copy.get()) == CAIRO_STATUS_SUCCESS) {
+                cairo_surface_flush(copy.get());
+                copyRows(cairo_image_surface_get_data(copy.get()), cairo_image_surface_get_stride(copy.get()), data,
+                         stride, 0, 0, width, height);
+                cairo_surface_mark_dirty(copy.get());
+                fadingFromScreen = fading;
+                screenCopy = std::move(copy);
+            }
+        }
         for (const auto& r : d.rects) cairo_rectangle(draw.cr, r.x, r.y, r.width, r.height);
         if (!d.full) cairo_clip(draw.cr);
         cairo_new_path(draw.cr);
@@ -122,7 +152,8 @@ struct Renderer::Impl {
     // order that did not change (the scene under an overlay while the overlay animates), so such
     // frames start from it. Taken or extended only in frames that repaint much anyway. Returns the
     // first problem met drawing it.
-    std::string keepSnapshot(Stage& stage, const render::Damage& d, int width, int height) {
+    std::string keepSnapshot(Stage& stage, const render::Damage& d, const std::uint8_t* screen, int width, int height,
+                             int stride) {
         if (!d.comparable || d.firstChange < snapshotUpTo || !damage.canSplitAt(snapshotUpTo)) snapshotValid = false;
         double damaged = 0;
         for (const auto& r : d.rects) damaged += static_cast<double>(r.width) * r.height;
@@ -130,6 +161,14 @@ struct Renderer::Impl {
         const std::size_t upTo = std::min(d.firstChange, damage.leafCount());
         if (!d.comparable || !large || upTo == 0 || !damage.canSplitAt(upTo) || (snapshotValid && upTo <= snapshotUpTo))
             return "";
+        if (damage.previousLeafCount() == upTo) {
+            // The frame on screen drew exactly these leaves (an overlay just shown over a scene).
+            if (!snapshotValid && !sizeBuffer(snapshot, width, height)) return "";
+            copyRows(snapshot.data.data(), snapshot.stride, screen, stride, 0, 0, width, height);
+            snapshotValid = true;
+            snapshotUpTo = upTo;
+            return "";
+        }
         const DisplayObject* until = upTo < damage.leafCount() ? damage.leafObject(upTo) : nullptr;
         const DisplayObject* from = snapshotValid ? damage.leafObject(snapshotUpTo) : nullptr;
         if (!snapshotValid && !sizeBuffer(snapshot, width, height)) return "";
@@ -141,12 +180,7 @@ struct Renderer::Impl {
     }
 
     void copySnapshot(const render::Damage& d, std::uint8_t* data, int width, int height, int stride) const {
-        auto copy = [&](int x, int y, int w, int h) {
-            for (int row = y; row < y + h; ++row)
-                std::memcpy(data + static_cast<std::ptrdiff_t>(row) * stride + x * 4,
-                            snapshot.data.data() + static_cast<std::ptrdiff_t>(row) * snapshot.stride + x * 4,
-                            static_cast<std::size_t>(w) * 4);
-        };
+        auto copy = [&](int x, int y, int w, int h) { copyRows(data, stride, snapshot.data.data(), snapshot.stride, x, y, w, h); };
         if (d.full) return copy(0, 0, width, height);
         for (const auto& r : d.rects) copy(r.x, r.y, r.width, r.height);
     }
@@ -159,6 +193,10 @@ struct Renderer::Impl {
         const ContentArea& area = stage.area();
         render::TreePainter painter(cr, stage.directories(), area.scale(), pictures, texts, &layers);
         painter.setRange(from, until);
+        painter.setScreen(screenArea);
+        const DisplayObject* fading = std::exchange(fadingFromScreen, nullptr);
+        if (!from) painter.startOnBlack(fading, std::move(screenCopy));
+        screenCopy = {};
         cairo_save(cr);
         cairo_matrix_t screen;
         cairo_get_matrix(cr, &screen);

@@ -163,6 +163,12 @@ bool TreePainter::needsIsolation(const DisplayObject& o) const {
     return false;
 }
 
+void TreePainter::startOnBlack(const DisplayObject* fading, SurfaceRef screen) {
+    onBlack_ = true;
+    fadingFromScreen_ = fading;
+    screen_ = std::move(screen);
+}
+
 void TreePainter::setRange(const DisplayObject* from, const DisplayObject* until) {
     from_ = from;
     until_ = until;
@@ -187,6 +193,8 @@ bool TreePainter::outOfRange(const DisplayObject& o) {
 
 void TreePainter::drawWith(const DisplayObject& o, const cairo_matrix_t& m) {
     if ((from_ || until_) && outOfRange(o)) return;
+    const bool group = o.kind() == DisplayObject::Kind::Group || o.kind() == DisplayObject::Kind::Container;
+    if (!group || o.isCachedAsLayer()) leafMet_ = true;
     if (o.isCachedAsLayer()) {
         const LayerPlacement layer = placeLayer(o, m);
         if (layer.ok) return drawLayer(o, layer);
@@ -258,6 +266,16 @@ LayerPlacement TreePainter::placeLayer(const DisplayObject& o, const cairo_matri
     if (!(w <= kMaxLayerSide && h <= kMaxLayerSide && w * h <= kMaxLayerPixels)) return p;
     // Laid on whole pixels, so that the same picture serves wherever the object moves.
     const double tx = std::round(m.x0), ty = std::round(m.y0);
+    const bool cut = !screenArea_.empty() && (b.x0 + tx < screenArea_.x0 || b.x1 + tx > screenArea_.x1);
+    if (cut) {
+        // Columns off screen are never seen; the picture then serves while the object keeps its x.
+        b.x0 = std::max(b.x0, screenArea_.x0 - tx);
+        b.x1 = std::min(b.x1, screenArea_.x1 - tx);
+        if (!(b.x1 > b.x0)) {
+            p.ok = true;
+            return p;
+        }
+    }
     p.area = {b.x0 + tx, b.y0 + ty, b.x1 + tx, b.y1 + ty};
     p.content = linear;
     p.content.x0 = -b.x0;
@@ -265,6 +283,7 @@ LayerPlacement TreePainter::placeLayer(const DisplayObject& o, const cairo_matri
     Hash key;
     ContentHasher(pictures_, dirs_, scale_).subtree(key, o);
     for (double v : {linear.xx, linear.yx, linear.xy, linear.yy, w, h}) key.num(v);
+    if (cut) key.num(b.x0), key.num(b.x1);
     key.num(static_cast<std::uint64_t>(fontsystem::generation()));
     p.key = key.h;
     p.ok = true;
@@ -387,7 +406,14 @@ void TreePainter::drawIsolated(const DisplayObject& o, const cairo_matrix_t& m) 
         key.matrix(m);
         for (double v : {area.x0, area.y0, area.x1, area.y1}) key.num(v);
         key.num(static_cast<std::uint64_t>(fontsystem::generation()));
-        if (cairo_surface_t* kept = layers_->find(&o, key.h)) {
+        const bool blackBeneath = onBlack_ && !leafMet_;
+        cairo_surface_t* kept = layers_->find(&o, key.h, blackBeneath);
+        if (!kept && blackBeneath && &o == fadingFromScreen_ && screen_) {
+            // Over black, the colours of what the group drew on screen are those it draws
+            // offscreen, and the screen is opaque, so fading the screen's copy fades the group.
+            kept = layers_->store(&o, key.h, std::move(screen_), /*overBlack=*/true);
+        }
+        if (kept) {
             cairo_pattern_t* content = cairo_pattern_create_for_surface(kept);
             cairo_set_source(cr_, content);
             cairo_pattern_destroy(content);

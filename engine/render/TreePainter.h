@@ -53,11 +53,19 @@ public:
 
     // The placement of an object cached as a layer, given its full matrix.
     LayerPlacement placeLayer(const DisplayObject& obj, const cairo_matrix_t& m);
+    // The device pixels of the screen, when the drawing goes to one: a layer wider than it keeps
+    // only the columns on screen (a door turned across it slides up and down, never sideways).
+    void setScreen(const DeviceRect& screen) { screenArea_ = screen; }
 
     // Draws only part of the drawing order: from leaf `from` (null: the start) up to, not
     // including, leaf `until` (null: the end). Both must be leaves (or layers) that share no
     // faded or masked group with leaves before them, so that the parts add up to the whole.
     void setRange(const DisplayObject* from, const DisplayObject* until);
+
+    // Told by the renderer when the drawing starts on black (nothing of the stage under it).
+    // `screen`, when given, is a copy of the frame on screen, whose pixels are what `fading`
+    // (a group that starts to fade, first in the drawing order) draws over black.
+    void startOnBlack(const DisplayObject* fading = nullptr, SurfaceRef screen = {});
 
     // The first problem met while drawing (missing picture, bad mask), or empty.
     const std::string& problem() const { return problem_; }
@@ -106,10 +114,15 @@ private:
     TextCache& texts_;
     LayerCache* layers_;
     DeviceRect clip_;
+    DeviceRect screenArea_;
     std::string problem_;
     const DisplayObject* from_ = nullptr;   // skipping until it is met
     const DisplayObject* until_ = nullptr;  // stopping once it is met
     bool stopped_ = false;
+    bool onBlack_ = false;   // black under the drawing
+    bool leafMet_ = false;   // something drawn (or culled) already, so no longer black beneath
+    const DisplayObject* fadingFromScreen_ = nullptr;
+    SurfaceRef screen_;
 };
 
 }  // namespace tessel::render

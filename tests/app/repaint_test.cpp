@@ -75,6 +75,12 @@ TEST(Repaint, SearchAndCountdownMatchAWholeRepaint) {
     h.advance(20);
     ASSERT_TRUE(h.transport().respondTo("/functions/matchOrDelete", result(matchRecord("m1"))));
     check.frames(h, 20);  // 3-2-1-GO
+    // On through GO and the fade into the quiz, where the menu's picture fades from the screen.
+    for (int i = 0; i < 80; ++i) {
+        h.advance(50);
+        check.check();
+    }
+    EXPECT_EQ(h.app->engine.scenes().currentSceneName(), "QuestionScreen");
 }
 
 }  // namespace

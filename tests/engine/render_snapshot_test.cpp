@@ -125,5 +125,105 @@ TEST_F(RenderSnapshot, AFadingGroupRepaintsLikeAWholeFrameWhetherItsContentChang
     });
 }
 
+// An overlay shown over a scene that was the whole last frame: the snapshot is that frame.
+TEST_F(RenderSnapshot, AnOverlayShownOverTheLastFrameRepaintsLikeAWholeFrame) {
+    Screen screen = build();
+    screen.overlay->setVisible(false);
+    screen.cover->setVisible(true);
+    playSteps(screen, {
+        {"overlay shown", [](Screen& s) { s.overlay->setVisible(true); }},
+        {"door slides", [](Screen& s) { s.door->setY(30.4); }},
+        {"door and panel slide", [](Screen& s) { s.door->setY(50.7), s.panel->setY(110.2); }},
+        {"overlay hidden", [](Screen& s) { s.overlay->setVisible(false); }},
+        {"the scene changes while hidden", [](Screen& s) { s.label->setText("Played"); }},
+        {"shown again over the changed scene", [](Screen& s) { s.overlay->setVisible(true), s.door->setY(20); }},
+        {"a leaf added under the overlay, then it slides", [](Screen& s) {
+             auto& mark = s.card->add<Rect>(10, 10);
+             mark.setPosition(20, 20);
+             mark.setFill(Color::rgb255(10, 200, 10));
+             s.door->setY(60.3);
+         }},
+    });
+}
+
+// A scene at the start of the drawing order that starts to fade: its picture is the frame on
+// screen while nothing else was drawn over it and black is under it.
+TEST_F(RenderSnapshot, AGroupStartingToFadeFromTheScreenRepaintsLikeAWholeFrame) {
+    Stage& stage = makeStage(100, 160, 200, 320);
+    auto& scene = stage.root().add<Group>();
+    auto& backdrop = scene.add<Rect>(80, 120);
+    backdrop.setPosition(50, 80);
+    backdrop.setFill(Gradient{Color::rgb255(200, 60, 20, 0.5), Color::grey(200), GradientDirection::Down});
+    auto& label = scene.add<Text>(texts_, "GO", TextStyle{.fontSize = 14});
+    label.setPosition(50, 60);
+    auto& door = scene.add<Rect>(60, 20);
+    door.setPosition(50, 100);
+    door.setRotation(-45);
+    door.setFill(Color::white(0.4));
+    door.setCachedAsLayer(true);
+    auto& clipped = stage.root().add<Container>(60, 40);
+    clipped.setPosition(50, 130);
+    auto& inside = clipped.add<Rect>(80, 30);
+    inside.setFill(Color::rgb255(20, 120, 220, 0.7));
+    clipped.setVisible(false);
+    Group* under = nullptr;
+    Rect* over = nullptr;
+    Screen unused;
+    playSteps(unused, {
+        {"scene starts to fade", [&](Screen&) { scene.setAlpha(0.9); }},
+        {"fades on", [&](Screen&) { scene.setAlpha(0.7); }},
+        {"something appears under it", [&](Screen&) {
+             under = &stage.root().add<Group>();
+             under->toBack();
+             auto& lit = under->add<Rect>(100, 160);
+             lit.setPosition(50, 80);
+             lit.setFill(Color::rgb255(250, 250, 0));
+             scene.setAlpha(0.6);
+         }},
+        {"gone again, whole again", [&](Screen&) { under->removeSelf(), scene.setAlpha(1); }},
+        {"starts to fade after that", [&](Screen&) { scene.setAlpha(0.8); }},
+        {"whole again and changed, a panel over it", [&](Screen&) {
+             scene.setAlpha(1);
+             label.setText("1");
+             over = &stage.root().add<Rect>(30, 30);
+             over->setPosition(50, 80);
+             over->setFill(Color::rgb255(0, 0, 250, 0.8));
+         }},
+        {"fades under the panel", [&](Screen&) { scene.setAlpha(0.5); }},
+        {"panel gone, whole, changed", [&](Screen&) { over->removeSelf(), scene.setAlpha(1), label.setText("3"); }},
+        {"fades as it changes", [&](Screen&) { scene.setAlpha(0.9), label.setText("2"); }},
+        {"scene hidden, a clipping container shown", [&](Screen&) { scene.setVisible(false), clipped.setVisible(true); }},
+        {"the container starts to fade", [&](Screen&) { clipped.setAlpha(0.6); }},
+        {"and fades on", [&](Screen&) { clipped.setAlpha(0.3); }},
+    });
+}
+
+// A turned door far wider than the screen, as a layer that keeps only the columns on screen: it
+// serves while the door slides up and down and is made again when the door moves sideways.
+TEST_F(RenderSnapshot, ALayerWiderThanTheScreenRepaintsLikeAWholeFrameWhereverItMoves) {
+    Screen s = build();
+    auto& door = s.overlay->add<Group>();
+    auto& face = door.add<Rect>(400, 50);
+    face.setFill(Gradient{Color::rgb255(250, 120, 20, 0.8), Color::white(0.2), GradientDirection::Right});
+    face.setStroke(Color::white(0.6));
+    face.setStrokeWidth(2);
+    auto& sign = door.add<Text>(texts_, "Wickora", TextStyle{.fontSize = 12});
+    sign.setPosition(-30, 0);
+    door.setRotation(-45);
+    door.setPosition(50, -60);
+    door.setCachedAsLayer(true);
+    playSteps(s, {
+        {"slides down", [&](Screen&) { door.setY(20.4); }},
+        {"slides on", [&](Screen&) { door.setY(75.8); }},
+        {"moves sideways by a fraction", [&](Screen&) { door.setX(50.3); }},
+        {"moves sideways", [&](Screen&) { door.setX(62); }},
+        {"slides back up", [&](Screen&) { door.setY(10); }},
+        {"moves back", [&](Screen&) { door.setX(50); }},
+        {"its text changes", [&](Screen&) { sign.setText("GO"); }},
+        {"moved off the screen's side", [&](Screen&) { door.setX(400); }},
+        {"back on it", [&](Screen&) { door.setX(-20), door.setY(90); }},
+    });
+}
+
 }  // namespace
 }  // namespace tessel::testing
