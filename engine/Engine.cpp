@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <stdexcept>
 #include <system_error>
 
@@ -32,11 +33,35 @@ ContentArea contentAreaFor(double contentWidth, const DeviceFacts& device) {
     return area;
 }
 
+// Texts are measured from their creation on, with the app's fonts: they are set up at the first
+// text, so a launch whose first screen has none does not wait for them. A platform begins the
+// set-up in the background when it has time for it.
+class AppFontMeasurer final : public TextMeasurer {
+public:
+    AppFontMeasurer(std::filesystem::path resourceDir, std::function<void(const std::string&)> log)
+        : resourceDir_(std::move(resourceDir)), log_(std::move(log)) {}
+
+    TextMetrics measure(const std::string& text, const TextStyle& style) const override {
+        if (!configured_) {
+            configured_ = true;
+            const FontSetupResult fonts = configureFonts(resourceDir_);
+            if (!fonts.ok) log_("fonts: " + fonts.message);
+        }
+        return fonts_.measure(text, style);
+    }
+
+private:
+    std::filesystem::path resourceDir_;
+    std::function<void(const std::string&)> log_;
+    FontTextMeasurer fonts_;
+    mutable bool configured_ = false;
+};
+
 }  // namespace
 
 Engine::Engine(Clock& clock, EngineConfig config, PlatformFactory platform)
     : runtime_(clock), device_(config.device), appName_(config.appName),
-      textMeasurer_(std::make_unique<FontTextMeasurer>()) {
+      textMeasurer_(std::make_unique<AppFontMeasurer>(config.resourceDir, [this](const std::string& line) { log(line); })) {
     // A suspended app is held as a phone holds it: its timers and transitions stand still. This
     // listener comes first, so the app's own listeners already find app time held.
     suspendListener_ = events_.system.connect([this](const SystemEvent& e) {
@@ -54,10 +79,6 @@ Engine::Engine(Clock& clock, EngineConfig config, PlatformFactory platform)
     network_ = std::make_unique<Network>(runtime_, dirs_, std::move(transport));  // polled by the runtime
     if (platform) platform_ = platform(*this);
     if (!platform_) throw std::invalid_argument("the platform factory made no platform");
-    // Texts are measured from their creation on, so the app's fonts must be known first. A
-    // platform that draws has begun loading them while it came up (its renderer does).
-    const FontSetupResult fonts = configureFonts(config.resourceDir);
-    if (!fonts.ok) log("fonts: " + fonts.message);
     scenes_ = std::make_unique<SceneManager>(runtime_, *stage_);
 }
 

@@ -45,7 +45,10 @@ void Spinner::stop() {
     sprite_ = nullptr;
 }
 
-BusyIndicator::BusyIndicator(App& app, std::shared_ptr<const tessel::ImageSheet> sheet, const BusyOptions& options) {
+BusyIndicator::BusyIndicator(App& app, std::shared_ptr<const tessel::ImageSheet> sheet, const BusyOptions& options)
+    : measurer_(app.engine.textMeasurer()),
+      captionStyle_{.font = options.font.empty() ? app.FONT1 : options.font, .fontSize = options.fontSize, .align = tessel::TextAlign::Center},
+      captionText_(options.text) {
     auto& root = app.engine.stage().root();
     auto& group = root.add<tessel::Group>();
     group.name = "activityIndicator";
@@ -61,12 +64,17 @@ BusyIndicator::BusyIndicator(App& app, std::shared_ptr<const tessel::ImageSheet>
     rect_->addTapListener([](const tessel::TapEvent&) { return true; });
 
     spinner_ = &group.add<Spinner>(app, std::move(sheet), 1.0);
+}
 
-    const std::string font = options.font.empty() ? app.FONT1 : options.font;
-    text_ = &group.add<tessel::Text>(app.engine.textMeasurer(), options.text, tessel::TextStyle{.font = font, .fontSize = options.fontSize, .align = tessel::TextAlign::Center});
+tessel::Text& BusyIndicator::text() {
+    if (text_) return *text_;
+    auto group = group_.lock();
+    text_ = &group->add<tessel::Text>(measurer_, captionText_, captionStyle_);
     text_->setColor(tessel::Color::white());
     text_->setPosition(cx_, cy_ + kCaptionBelowCentre);
     text_->setVisible(false);
+    spinner_->toFront();  // the spinner comes to the front whenever it plays
+    return *text_;
 }
 
 BusyIndicator::~BusyIndicator() {
@@ -81,8 +89,8 @@ void BusyIndicator::play(const BusyPlayOptions& options) {
     rect_->setHitTestable(true);
     if (auto g = group_.lock()) g->toFront();
     if (options.enableText) {
-        text_->setText(options.text);
-        text_->setVisible(true);
+        text().setText(options.text);
+        text().setVisible(true);
     }
 }
 
@@ -92,12 +100,12 @@ void BusyIndicator::stop() {
     isPlaying = spinner_->isPlaying;
     rect_->setAlpha(0);
     rect_->setHitTestable(false);
-    text_->setVisible(false);
+    if (text_) text_->setVisible(false);
 }
 
-void BusyIndicator::setText(const std::string& text) { text_->setText(text); }
-const std::string& BusyIndicator::caption() const { return text_->text(); }
-bool BusyIndicator::captionShown() const { return text_->isVisible(); }
+void BusyIndicator::setText(const std::string& value) { text().setText(value); }
+const std::string& BusyIndicator::caption() const { return text_ ? text_->text() : captionText_; }
+bool BusyIndicator::captionShown() const { return text_ && text_->isVisible(); }
 
 ActivityIndicatorModule::ActivityIndicatorModule(App& app) : app_(app) {
     try {

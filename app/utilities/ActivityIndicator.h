@@ -61,7 +61,7 @@ public:
     bool isPlaying = false;
 
     tessel::Rect& rect() { return *rect_; }   // the cover
-    tessel::Text& text() { return *text_; }   // the caption
+    tessel::Text& text();                     // the caption
     const std::string& caption() const;
     bool captionShown() const;
 
@@ -69,7 +69,11 @@ private:
     std::weak_ptr<tessel::Group> group_;  // owned by the stage root
     tessel::Rect* rect_ = nullptr;
     Spinner* spinner_ = nullptr;
+    // Made when first needed: measuring a text needs the fonts, which the splash does not.
     tessel::Text* text_ = nullptr;
+    const tessel::TextMeasurer& measurer_;
+    tessel::TextStyle captionStyle_;
+    std::string captionText_;
     double cx_ = 0, cy_ = 0;
 };
 

@@ -1,7 +1,7 @@
 // The process-wide font configuration: the one piece of shared state the engine allows. It is
 // built once, and rebuilt only when a new app font file is added, which happens at start-up.
 // Parsing the system's fontconfig files takes a good share of a launch, so a build runs on a
-// thread of its own; the first text (or the set-up's result) waits for it.
+// thread of its own; the first text (or the set-up's result) waits for it, nothing else does.
 #include "render/FontSystem.h"
 
 #include <fontconfig/fontconfig.h>
@@ -9,6 +9,7 @@
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <future>
 #include <map>
@@ -130,6 +131,7 @@ struct FontState {
     FontState& operator=(const FontState&) = delete;
 
     void begin(const fs::path& file) {
+        if (pending.valid() && pendingFile == file) return;  // under way: nobody waits for it yet
         finishPending();
         if (outcomes.count(file)) return;
         confFiles.push_back(file);
@@ -142,6 +144,11 @@ struct FontState {
     void settle() {
         finishPending();
         if (!config) adopt(buildConfig(confFiles, fontDirs, map == nullptr));
+    }
+
+    // A build that has ended is taken in; one still running is left to run.
+    void takeInEnded() {
+        if (pending.valid() && pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready) finishPending();
     }
 
     void finishPending() {
@@ -171,9 +178,12 @@ struct FontState {
             FcConfigSetCurrent(built.config);
             pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), built.config);
         }
-        if (config) FcConfigDestroy(config);
+        // The first configuration makes nothing stale: no text can be laid out before it.
+        if (config) {
+            FcConfigDestroy(config);
+            ++generation;
+        }
         config = built.config;
-        ++generation;
     }
 };
 
@@ -205,6 +215,16 @@ void beginFontSetup(const fs::path& resourceDir) {
     if (!file.empty()) state().begin(file);
 }
 
+std::optional<FontSetupResult> fontSetupOutcome(const fs::path& resourceDir) {
+    const fs::path file = appFontFile(resourceDir);
+    if (file.empty()) return FontSetupResult{};
+    FontState& s = state();
+    s.takeInEnded();
+    auto it = s.outcomes.find(file);
+    if (it == s.outcomes.end()) return std::nullopt;
+    return it->second;
+}
+
 FontSetupResult configureFonts(const fs::path& resourceDir) {
     const fs::path file = appFontFile(resourceDir);
     if (file.empty()) return {};
@@ -233,7 +253,12 @@ std::string resolvedFontFamily(const std::string& name) {
 namespace fontsystem {
 
 PangoContext* context() { return settled().context; }
-unsigned generation() { return settled().generation; }
+unsigned generation() {
+    // Asked every frame: a frame without texts must not wait for the fonts.
+    FontState& s = state();
+    s.takeInEnded();
+    return s.generation;
+}
 
 PangoLayout* makeLayout(const std::string& text, const TextStyle& style) { return layoutOn(context(), text, style); }
 

@@ -68,7 +68,7 @@ struct Renderer::Impl {
     render::TextCache texts;
     render::LayerCache layers;
     std::string lastError;
-    std::optional<std::string> fontProblem;  // known from the first frame on
+    std::optional<std::string> fontProblem;  // known once the font set-up has ended
     render::DamageTracker damage;
     const void* keptPixels = nullptr;  // the buffer holding the last frame the tracker knows
     PixelBuffer kept;                  // the stage's pixels when an overlay is drawn on a copy
@@ -81,10 +81,10 @@ struct Renderer::Impl {
     SurfaceRef screenCopy;
     DeviceRect screenArea;  // the kept buffer's pixels while a frame is drawn into it, else empty
 
+    // Never waits: a frame without texts needs no fonts (the splash's first frame has none).
     void checkFonts() {
         if (fontProblem) return;
-        const FontSetupResult fonts = configureFonts(dirs.resource);
-        fontProblem = fonts.ok ? "" : fonts.message;
+        if (const auto fonts = fontSetupOutcome(dirs.resource)) fontProblem = fonts->ok ? "" : fonts->message;
     }
 
     void beginFrame() {
@@ -225,13 +225,14 @@ struct Renderer::Impl {
             cairo_restore(cr);
         }
         if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) return std::string("cairo: ") + cairo_status_to_string(cairo_status(cr));
-        return !painter.problem().empty() ? painter.problem() : *fontProblem;
+        if (!painter.problem().empty()) return painter.problem();
+        checkFonts();  // a text drawn has waited for the set-up
+        return fontProblem.value_or("");
     }
 };
 
 Renderer::Renderer(const Directories& dirs) : impl_(std::make_unique<Impl>()) {
     impl_->dirs = dirs;
-    beginFontSetup(dirs.resource);  // the first frame waits for it, if it is not done by then
 }
 
 Renderer::~Renderer() = default;

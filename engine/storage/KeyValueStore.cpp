@@ -1,5 +1,7 @@
 #include "storage/KeyValueStore.h"
 
+#include <sys/stat.h>
+
 #include <system_error>
 
 #include "core/JsonRead.h"
@@ -30,8 +32,15 @@ KeyValueStore::KeyValueStore(const Directories& dirs, std::string name,
     reload();
 }
 
+std::optional<KeyValueStore::FileId> KeyValueStore::fileIdOf(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return FileId{st.st_ino, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 void KeyValueStore::reload() {
     data_ = nlohmann::json::object();
+    savedFile_.reset();
     auto path = dirs_.resolve(fileNameOf(name_), BaseDir::Documents);
     if (!path) return;
     sweepLeftovers(*path);
@@ -40,6 +49,8 @@ void KeyValueStore::reload() {
     auto parsed = readJson(*text);
     if (parsed && parsed->is_object()) {
         data_ = std::move(*parsed);
+        savedFile_ = fileIdOf(*path);
+        savedText_ = std::move(*text);
         return;
     }
     // Unreadable: keep it aside for inspection rather than overwrite it with the next save.
@@ -76,9 +87,14 @@ bool KeyValueStore::clear() {
 bool KeyValueStore::save() {
     auto path = dirs_.resolve(fileNameOf(name_), BaseDir::Documents);
     std::string error = "the store has no file name";
-    if (path && writeFileAtomically(*path, data_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace), 0644,
-                                    error))
+    std::string text = data_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (path && savedFile_ && savedText_ == text && fileIdOf(*path) == savedFile_) return true;
+    // A failed write leaves the file as it was, so what is known of it stays true.
+    if (path && writeFileAtomically(*path, text, 0644, error)) {
+        savedFile_ = fileIdOf(*path);
+        savedText_ = std::move(text);
         return true;
+    }
     if (onSaveFailed_) onSaveFailed_("store " + name_ + ": " + error);
     return false;
 }

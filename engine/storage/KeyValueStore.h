@@ -1,8 +1,10 @@
 #pragma once
 // A named key-value store kept as one JSON file "<name>.json" in the documents directory.
 // Every set() writes through at once, atomically (temporary file + rename), so a crash
-// mid-write never loses the previous store. A missing or corrupt file reads as empty (a corrupt
-// one is kept aside as "<name>.json.corrupt").
+// mid-write never loses the previous store. A write that would leave the file as it is (a value
+// set again, as start-up does on every launch) is skipped: each write waits for the disk twice.
+// A missing or corrupt file reads as empty (a corrupt one is kept aside as "<name>.json.corrupt").
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -32,11 +34,22 @@ public:
     void reload();
 
 private:
+    // Which file is under the store's name: replaced (renamed over) or edited, it differs.
+    struct FileId {
+        std::uintmax_t inode = 0;
+        std::int64_t mtimeNs = 0;
+        bool operator==(const FileId&) const = default;
+    };
+    static std::optional<FileId> fileIdOf(const std::filesystem::path& file);
     bool save();
     const Directories& dirs_;
     std::string name_;
     std::function<void(const std::string&)> onSaveFailed_;
     nlohmann::json data_ = nlohmann::json::object();
+    // The file as this store last read or wrote it, so that a file replaced or removed since is
+    // written again.
+    std::optional<FileId> savedFile_;
+    std::string savedText_;
 };
 
 // Protected storage for secrets (session tokens, OAuth secrets): the desktop keyring through

@@ -1,12 +1,16 @@
 // Text: measurement with the shared font configuration, drawing, alignment and the app's fonts.
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "display/Shapes.h"
 #include "display/Text.h"
 #include "render/Fonts.h"
 #include "render_fixture.h"
+#include "support/HeadlessHarness.h"
 
 namespace tessel::testing {
 namespace {
@@ -153,6 +157,53 @@ TEST(AppFonts, ABrokenFontFileIsReportedAndTheWorkingConfigurationStays) {
     EXPECT_FALSE(configureFonts(folder).ok);
     EXPECT_EQ(measured("Wickora", style).width, before);
     EXPECT_FALSE(resolvedFontFamily("sans-serif").empty());
+    std::filesystem::remove_all(folder);
+}
+
+// Runs in a process of its own (re-executed by the death test), so no earlier test has set up
+// the app's fonts. Leaves with 0 when every step held, else says which did not.
+[[noreturn]] void fontsAtTheFirstText() {
+    auto fail = [](const char* why) {
+        std::fprintf(stderr, "%s\n", why);
+        std::_Exit(1);
+    };
+    const std::filesystem::path source = WICKORA_SOURCE_DIR;
+    headless::HeadlessHarness h({.resourceDir = source});
+    auto& root = h.engine().stage().root();
+    root.add<Rect>(320, 568).setPosition(160, 284);
+    h.advance(50);
+    if (!h.platform().screenshot((h.dataDir() / "no-text.png").string())) fail("the frame without texts failed");
+    if (fontSetupOutcome(source)) fail("the fonts were set up before any text");
+    root.add<Text>(h.engine().textMeasurer(), "Wickora", TextStyle{.font = "DS-Digital", .fontSize = 20});
+    const auto fonts = fontSetupOutcome(source);
+    if (!fonts || !fonts->appFontsLoaded) fail("the first text was measured without the app's fonts");
+    std::_Exit(0);
+}
+
+// The engine sets up the app's fonts at its first text: frames and everything made before need none.
+TEST(AppFonts, TheEngineSetsThemUpAtItsFirstText) {
+    if (!std::filesystem::exists(std::filesystem::path(WICKORA_SOURCE_DIR) / "assets/fonts/fonts.conf"))
+        GTEST_SKIP() << "no assets/fonts/fonts.conf";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(fontsAtTheFirstText(), ::testing::ExitedWithCode(0), "");
+}
+
+// A broken file is said in the log when the first text needs the fonts, not before.
+TEST(AppFonts, ABrokenFontFileIsLoggedAtTheFirstText) {
+    const auto folder = std::filesystem::temp_directory_path() / ("broken-fonts-log-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "assets" / "fonts");
+    std::ofstream(folder / "assets" / "fonts" / "fonts.conf") << "<fontconfig><match>";
+    {
+        headless::HeadlessHarness h({.resourceDir = folder});
+        auto fontLines = [&] {
+            const auto& lines = h.platform().logLines();
+            return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("fonts: ", 0) == 0; });
+        };
+        EXPECT_EQ(fontLines(), 0);
+        h.engine().stage().root().add<Text>(h.engine().textMeasurer(), "one", TextStyle{});
+        h.engine().stage().root().add<Text>(h.engine().textMeasurer(), "two", TextStyle{});
+        EXPECT_EQ(fontLines(), 1);
+    }
     std::filesystem::remove_all(folder);
 }
 

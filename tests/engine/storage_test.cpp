@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "storage/KeyValueStore.h"
 
@@ -122,6 +123,54 @@ TEST_F(StorageTest, FailedWriteKeepsThePreviousStoreOnDisk) {
     // The value stays in memory and is saved by the next write that succeeds.
     EXPECT_TRUE(store.set("other", 1));
     EXPECT_TRUE(KeyValueStore(dirs_, "data").has("moreApps"));
+}
+
+// Setting a value the file already holds writes nothing (each write waits for the disk), unless
+// the file on disk is no longer the one the store knows.
+TEST_F(StorageTest, AWriteThatChangesNothingOnDiskIsSkipped) {
+    const auto file = dirs_.documents / "soundData.json";
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    struct Case {
+        const char* what;
+        std::function<void(KeyValueStore&)> between;  // after saving "sound" = true
+        bool setAgain;                                 // the value then set
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"the same value again", [](KeyValueStore&) {}, true, false},
+        {"a reopened store, the value it read", [](KeyValueStore& s) { s.reload(); }, true, false},
+        {"a new value", [](KeyValueStore&) {}, false, true},
+        {"the file replaced by another writer",
+         [&](KeyValueStore&) { KeyValueStore(dirs_, "soundData").set("sound", false); }, true, true},
+        {"the file removed", [&](KeyValueStore&) { std::filesystem::remove(file); }, true, true},
+        // The value is in memory but never reached the disk.
+        {"the value's own write failed",
+         [](KeyValueStore& s) {
+             FileSizeLimit diskFull(8);
+             EXPECT_FALSE(s.set("sound", false));
+         },
+         false, true},
+        {"a write failed, then the value on disk set back",
+         [](KeyValueStore& s) {
+             FileSizeLimit diskFull(8);
+             EXPECT_FALSE(s.set("sound", false));
+         },
+         true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file);
+        KeyValueStore store(dirs_, "soundData");
+        ASSERT_TRUE(store.set("sound", true));
+        c.between(store);
+        const ino_t before = inode();
+        ASSERT_TRUE(store.set("sound", c.setAgain));
+        EXPECT_EQ(inode() != before, c.written);
+        EXPECT_EQ(KeyValueStore(dirs_, "soundData").get("sound"), c.setAgain);
+    }
 }
 
 TEST_F(StorageTest, TemporaryLeftByACrashIsIgnoredAndSwept) {

@@ -3,9 +3,13 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "GtkWorld.h"
 #include "display/Shapes.h"
 #include "display/Text.h"
+#include "render/Fonts.h"
 #include "render/Renderer.h"
 
 namespace {
@@ -52,6 +56,41 @@ int differingFromWholeRepaint(gtktest::GtkWorld& world, const std::string& name)
     }
     g_object_unref(png);
     return differing;
+}
+
+// Runs in a process of its own (re-executed by the death test), so no earlier test has set up
+// the app's fonts. Leaves with 0 when every step held, else says which did not.
+[[noreturn]] void fontsAfterTheFirstFrame() {
+    auto fail = [](const char* why) {
+        std::fprintf(stderr, "%s\n", why);
+        std::_Exit(1);
+    };
+    const std::filesystem::path source = WICKORA_SOURCE_DIR;
+    bool drawn = false, fontsAtFirstFrame = false;
+    gtktest::WorldOptions o;
+    o.gtk.firstFrameDrawn = [&] {
+        drawn = true;
+        fontsAtFirstFrame = fontSetupOutcome(source).has_value();
+    };
+    gtktest::GtkWorld world(o);
+    world.enter("Plain", [&](Scene& scene) {
+        const double w = world.engine().stage().contentWidth();
+        scene.view().add<Rect>(w, 100).setPosition(w / 2, 50);
+    });
+    if (!world.waitFor([&] { return drawn; })) fail("the window never drew");
+    if (fontsAtFirstFrame) fail("the first frame, without texts, waited for the fonts");
+    if (!world.waitFor([&] { return fontSetupOutcome(source).has_value(); }))
+        fail("the fonts were not set up after the first frame");
+    std::_Exit(0);
+}
+
+// A first screen without texts (the splash) is drawn without waiting for the fonts; they are set
+// up after it, before any text asks.
+TEST(GtkWindow, TheFirstFrameWaitsForNoFontsWhichAreSetUpAfterIt) {
+    if (!std::filesystem::exists(std::filesystem::path(WICKORA_SOURCE_DIR) / "assets/fonts/fonts.conf"))
+        GTEST_SKIP() << "no assets/fonts/fonts.conf";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(fontsAfterTheFirstFrame(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(GtkWindow, ScreenshotHasTheRenderersPixels) {

@@ -14,6 +14,7 @@
 #include "platform/gtk/SdlAudio.h"
 #include "platform/gtk/SimServices.h"
 #include "platform/standin/StandinServices.h"
+#include "render/Fonts.h"
 #include "platform/gtk/SimWindow.h"
 
 namespace tessel::gtk {
@@ -121,6 +122,7 @@ void GtkPlatform::Impl::startBackgroundWork() {
     connectivity->start();
     push->start();
     audio->allowDecoding();  // the sounds asked for at start-up, off the first frame's path
+    beginFontSetup(engine.directories().resource);  // unless a text has needed the fonts already
 }
 
 // Made at the first notification: reaching the session bus would slow the launch.
