@@ -23,7 +23,7 @@ const { Pool } = require('pg');
 const { settings, run, newPlayer } = require('../test/helpers');
 const { rebuildTally } = require('../cloud/rankings');
 const { CPUS, pinWorld, pinLoad, serverPids } = require('./pin');
-const { cpuTicks, TICKS_PER_MS } = require('./cpu');
+const { cpuTicks, TICKS_PER_MS, gcPauses } = require('./cpu');
 
 const CONNECTIONS = 50;
 const SECONDS = Number(process.env.BENCH_SECONDS || 5);
@@ -102,10 +102,11 @@ function loadThreads() {
 }
 const THREADS = loadThreads();
 
-function fire(opts, duration = SECONDS) {
+async function fire(opts, duration = SECONDS) {
+  const gcBefore = await gcPauses(worldDir);
   const before = cpuTicks(worldDir);
   const loadBefore = process.cpuUsage();
-  return new Promise((resolve, reject) => {
+  const r = await new Promise((resolve, reject) => {
     const options = { url: `${settings.origin}${opts.path}`, connections: CONNECTIONS, duration, ...opts };
     autocannon(THREADS > 1 ? { ...options, workers: THREADS } : options, (err, r) => {
       if (err) return reject(err);
@@ -119,6 +120,10 @@ function fire(opts, duration = SECONDS) {
       });
     });
   });
+  // GC share: the server processes' pause time over their wall time (one core each when pinned).
+  const gcAfter = gcBefore && await gcPauses(worldDir);
+  r.gcShare = gcAfter ? (gcAfter.ms - gcBefore.ms) / (duration * 1000 * serverPids(worldDir).length) : null;
+  return r;
 }
 
 function boardPath(board, skip) {
@@ -217,14 +222,14 @@ async function main() {
 
   console.log(`${serverPids(worldDir).length} server process(es), ${process.env.BENCH_CPUS ? `pinned: ${process.env.BENCH_CPUS}` : 'not pinned'}, load average ${require('os').loadavg().map((x) => x.toFixed(1)).join(' ')}`);
   console.log(`${CONNECTIONS} connections, ${SECONDS} s each after ${WARMUP} s of warm-up, load generator in ${THREADS} thread(s); own rank of a player in the middle: ${smallRank.rank} of ${SMALL}, then ${largeRank.rank} of ${LARGE}`);
-  const cols = ['request', `p99 @${SMALL}`, `p50 @${SMALL}`, `p99 @${LARGE}`, `p50 @${LARGE}`, 'ratio p99', `req/s @${LARGE}`, 'node ms', 'pg ms', 'load ms', 'load cores', 'bad'];
+  const cols = ['request', `p99 @${SMALL}`, `p50 @${SMALL}`, `p99 @${LARGE}`, `p50 @${LARGE}`, 'ratio p99', `req/s @${LARGE}`, 'node ms', 'pg ms', 'load ms', 'load cores', 'gc %', 'bad'];
   const widths = [26, ...cols.slice(1).map((c) => Math.max(8, c.length))];
   const line = (cells) => cells.map((c, i) => (i ? String(c).padStart(widths[i]) : String(c).padEnd(widths[i]))).join(' ');
   console.log(line(cols));
   for (const title of Object.keys(large)) {
     const a = small[title], b = large[title];
     console.log(line([title, a.p99, a.p50, b.p99, b.p50, (b.p99 / Math.max(a.p99, 1)).toFixed(2), b.rps.toFixed(0), b.nodeMs.toFixed(3),
-      b.pgMs.toFixed(3), b.loadMs.toFixed(3), b.loadCores.toFixed(2), a.non2xx + b.non2xx + a.errors + b.errors]));
+      b.pgMs.toFixed(3), b.loadMs.toFixed(3), b.loadCores.toFixed(2), b.gcShare === null ? '-' : (100 * b.gcShare).toFixed(1), a.non2xx + b.non2xx + a.errors + b.errors]));
   }
   console.log('PostgreSQL alone, one query:');
   for (const title of Object.keys(largePlans)) console.log(`  ${title.padEnd(24)} @${SMALL}: ${smallPlans[title]}; @${LARGE}: ${largePlans[title]}`);
