@@ -139,6 +139,7 @@ async function main() {
     next();
   });
   app.set('trust proxy', false);
+  // The hottest reads before every other route; what they give way on goes on to Parse below.
   const boards = boardRoute(ctx, { appId: settings.applicationId, dbConfig });
   app.use('/1', hotRoutes(ctx.log, [matchListRoute(ctx, { appId: settings.applicationId, userIdOnly: true }), boards]));
   app.use('/push-relay', relay.router());

@@ -1,7 +1,7 @@
 'use strict';
 // CPU time of a world's parts, from /proc: its server processes and PostgreSQL (the postmaster
 // and its backends), in clock ticks, so a benchmark can give each part's CPU per request; and
-// the server processes' GC pauses when they run with bench/gcWatch.js.
+// the server processes' GC pauses when they run with bench/gcWatch.js, and their wait for a core.
 const fs = require('fs');
 const path = require('path');
 const { serverPids } = require('./pin');
@@ -30,6 +30,16 @@ function cpuTicks(world) {
   return { node, pg };
 }
 
+// Nanoseconds the server processes' main threads (their event loops) were ready to run but
+// waited for a core (/proc/PID/schedstat): on a shared machine, the time other work took.
+function runQueueWait(world) {
+  let ns = 0;
+  for (const pid of serverPids(world)) {
+    try { ns += Number(fs.readFileSync(`/proc/${pid}/schedstat`, 'utf8').split(' ')[1]); } catch { /* gone */ }
+  }
+  return ns;
+}
+
 const gcFile = (world, pid) => path.join(world, `gc-${pid}.json`);
 
 // GC pause totals { ms, count, scavengeMs, markCompactMs } summed over the server processes, or
@@ -56,4 +66,4 @@ async function gcPauses(world) {
   return sum;
 }
 
-module.exports = { cpuTicks, TICKS_PER_MS, gcPauses, gcFile };
+module.exports = { cpuTicks, TICKS_PER_MS, gcPauses, gcFile, runQueueWait };
