@@ -229,7 +229,7 @@ async function main() {
 
   console.log(`${serverPids(worldDir).length} server process(es), ${process.env.BENCH_CPUS ? `pinned: ${process.env.BENCH_CPUS}` : 'not pinned'}, load average ${require('os').loadavg().map((x) => x.toFixed(1)).join(' ')}`);
   console.log(`${CONNECTIONS} connections, ${SECONDS} s each after ${WARMUP} s of warm-up, load generator in ${THREADS} thread(s); own rank of a player in the middle: ${smallRank.rank} of ${SMALL}, then ${largeRank.rank} of ${LARGE}`);
-  const cols = ['request', `p99 @${SMALL}`, `p50 @${SMALL}`, `p99 @${LARGE}`, `p50 @${LARGE}`, 'ratio p99', `req/s @${LARGE}`, 'node ms', 'pg ms', 'load ms', 'load cores', 'gc %', 'wait %', 'bad'];
+  const cols = ['request', `p99 @${SMALL}`, `p50 @${SMALL}`, `p99 @${LARGE}`, `p50 @${LARGE}`, 'ratio p99', `req/s @${LARGE}`, 'node ms', 'pg ms', 'load ms', 'load cores', 'gc %', 'wait %', 'non2xx/err'];
   const widths = [26, ...cols.slice(1).map((c) => Math.max(8, c.length))];
   const line = (cells) => cells.map((c, i) => (i ? String(c).padStart(widths[i]) : String(c).padEnd(widths[i]))).join(' ');
   console.log(line(cols));
@@ -237,7 +237,7 @@ async function main() {
     const a = small[title], b = large[title];
     console.log(line([title, a.p99, a.p50, b.p99, b.p50, (b.p99 / Math.max(a.p99, 1)).toFixed(2), b.rps.toFixed(0), b.nodeMs.toFixed(3),
       b.pgMs.toFixed(3), b.loadMs.toFixed(3), b.loadCores.toFixed(2), b.gcShare === null ? '-' : (100 * b.gcShare).toFixed(1),
-      (100 * b.waitShare).toFixed(1), a.non2xx + b.non2xx + a.errors + b.errors]));
+      (100 * b.waitShare).toFixed(1), `${a.non2xx + b.non2xx}/${a.errors + b.errors}`]));
   }
   console.log('PostgreSQL alone, one query:');
   for (const title of Object.keys(largePlans)) console.log(`  ${title.padEnd(24)} @${SMALL}: ${smallPlans[title]}; @${LARGE}: ${largePlans[title]}`);
