@@ -9,6 +9,7 @@ const express = require('express');
 const parseMiddleware = require('parse-server/lib/middlewares');
 const { shielded } = require('../cloud/shield');
 const { playerAuth } = require('./playerAuth');
+const { selectsProtected } = require('./queryGuard');
 
 // A signed-in player's call: a session, no master or maintenance key, no Basic auth.
 function plainHeaders(req) {
@@ -43,6 +44,8 @@ function throughPlayerAuth(appId, maxUploadSize, method, serve) {
   const lean = playerAuth(appId);
   return [
     express.json({ limit: maxUploadSize }),
+    // These routes come before the query guard: what it refuses goes on to it.
+    (req, res, next) => next(selectsProtected(req.body) ? 'router' : undefined),
     (req, res, next) => { lean(req, res).then((ok) => next(ok ? undefined : 'route'), next); },
     (req, res, next) => next(req.method === method ? undefined : 'router'),
     serve,

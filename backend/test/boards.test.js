@@ -173,7 +173,10 @@ test('reads beside the router that leave the lean checks answer as the router', 
   const same = async (what, token, extra, body) => {
     for (const [read, fast, router] of reads(token, extra, body)) {
       const a = await fast(), b = await router();
-      if (read === 'page' && a.status === 200) assert.deepStrictEqual(a.body.results, b.body.results, `${what}: ${read}`);
+      // The page's content is the first test's; here the world's own players may tie, and ties
+      // have no order of their own.
+      const totals = (r) => r.body.results.map((u) => u.cumulativeScore);
+      if (read === 'page' && a.status === 200) assert.deepStrictEqual([b.status, totals(a)], [200, totals(b)], `${what}: ${read}`);
       else assert.deepStrictEqual([a.status, a.body], [b.status, b.body], `${what}: ${read}`);
     }
   };
@@ -189,6 +192,8 @@ test('reads beside the router that leave the lean checks answer as the router', 
   ];
   for (const [what, extra] of cases) await same(what, reader.token, extra);
   await same('a method override in the body', reader.token, {}, { _method: 'POST' });
+  await same('a protected field selected in the body', reader.token, {},
+    { where: { objectId: { $select: { query: { className: '_User', where: {} }, key: 'email' } } } });
 
   // A session ending on the cached path: signed out, and run out while cached.
   const leaver = await newPlayer();
