@@ -30,6 +30,7 @@ const { registerCloud } = require('./cloud');
 const { hideInternalReplies } = require('./lib/internalReplies');
 const { matchListRoute } = require('./lib/matchListRoute');
 const { boardRoute } = require('./lib/boardRoute');
+const { hotRoutes } = require('./lib/hotRoutes');
 const { scoreRoute } = require('./lib/scoreRoute');
 const { installationReply } = require('./lib/installationReply');
 const { plainPicture } = require('./cloud/users');
@@ -138,6 +139,9 @@ async function main() {
     next();
   });
   app.set('trust proxy', false);
+  // The hottest reads before every other route; what they give way on goes on to Parse below.
+  const boards = boardRoute(ctx, { appId: settings.applicationId, dbConfig });
+  app.use('/1', hotRoutes(ctx.log, [matchListRoute(ctx, { appId: settings.applicationId, userIdOnly: true }), boards]));
   app.use('/push-relay', relay.router());
   app.use('/facebook', facebookStandIn(settings));
   app.use('/twitter', twitterStandIn(settings, oauthState));
@@ -156,9 +160,7 @@ async function main() {
     if (twitter && typeof twitter === 'object') delete twitter.consumer_secret;
     next();
   });
-  const boards = boardRoute(ctx, { appId: settings.applicationId, dbConfig });
-  app.use('/1', hideInternalReplies(ctx.log), installationReply(db, ctx.log), matchListRoute(ctx, { appId: settings.applicationId }),
-    scoreRoute(ctx, { appId: settings.applicationId }), boards, parse.app);
+  app.use('/1', hideInternalReplies(ctx.log), installationReply(db, ctx.log), scoreRoute(ctx, { appId: settings.applicationId }), parse.app);
 
   const server = http.createServer(app);
   server.keepAliveTimeout = 65000;

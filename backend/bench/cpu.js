@@ -1,6 +1,7 @@
 'use strict';
 // CPU time of a world's parts, from /proc: its server processes and PostgreSQL (the postmaster
-// and its backends), in clock ticks, so a benchmark can give each part's CPU per request.
+// and its backends), in clock ticks, so a benchmark can give each part's CPU per request; and
+// the server processes' GC pauses when they run with bench/gcWatch.js, and their wait for a core.
 const fs = require('fs');
 const path = require('path');
 const { serverPids } = require('./pin');
@@ -29,4 +30,40 @@ function cpuTicks(world) {
   return { node, pg };
 }
 
-module.exports = { cpuTicks, TICKS_PER_MS };
+// Nanoseconds the server processes' main threads (their event loops) were ready to run but
+// waited for a core (/proc/PID/schedstat): on a shared machine, the time other work took.
+function runQueueWait(world) {
+  let ns = 0;
+  for (const pid of serverPids(world)) {
+    try { ns += Number(fs.readFileSync(`/proc/${pid}/schedstat`, 'utf8').split(' ')[1]); } catch { /* gone */ }
+  }
+  return ns;
+}
+
+const gcFile = (world, pid) => path.join(world, `gc-${pid}.json`);
+
+// GC pause totals { ms, count, scavengeMs, markCompactMs } summed over the server processes, or
+// null when one of them does not run bench/gcWatch.js (to any other process SIGUSR2 is fatal, so
+// the command line is checked first).
+async function gcPauses(world) {
+  const pids = serverPids(world);
+  const watched = (pid) => { try { return fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('gcWatch'); } catch { return false; } };
+  if (!pids.length || !pids.every(watched)) return null;
+  for (const pid of pids) {
+    fs.rmSync(gcFile(world, pid), { force: true });
+    process.kill(pid, 'SIGUSR2');
+  }
+  const sum = { ms: 0, count: 0, scavengeMs: 0, markCompactMs: 0 };
+  for (const pid of pids) {
+    let text = null;
+    for (let i = 0; i < 20 && text === null; i += 1) {
+      try { text = fs.readFileSync(gcFile(world, pid), 'utf8'); } catch { await new Promise((r) => { setTimeout(r, 10); }); }
+    }
+    if (text === null) return null;
+    const t = JSON.parse(text);
+    for (const k of Object.keys(sum)) sum[k] += t[k];
+  }
+  return sum;
+}
+
+module.exports = { cpuTicks, TICKS_PER_MS, gcPauses, gcFile, runQueueWait };

@@ -8,7 +8,11 @@
 // first (BENCH_WARMUP seconds per request, unmeasured): a fresh process's first seconds are
 // its JIT and caches, not the request. The load generator runs in as many threads as the
 // "load" cores of BENCH_CPUS allow (one thread gave out before the servers did), and each row
-// shows the CPU per request of the servers (node), PostgreSQL (pg) and the generator (load).
+// shows the CPU per request of the servers (node), PostgreSQL (pg) and the generator (load),
+// and the servers' GC share (their GC pauses over their wall time) when they run with
+// WICKORA_SERVER_FLAGS="--require $PWD/backend/bench/gcWatch.js" (scripts/backend up), and
+// "wait %": the share of their wall time their event loops were ready but had no core (on a
+// shared machine, other work on their cores; each tail figure should be read with it).
 // The player board's first page is also read through Parse's class router, for reference.
 //
 // Left out: the phone's network and JSON decoding, pictures, and the writes that run while
@@ -23,7 +27,7 @@ const { Pool } = require('pg');
 const { settings, run, newPlayer } = require('../test/helpers');
 const { rebuildTally } = require('../cloud/rankings');
 const { CPUS, pinWorld, pinLoad, serverPids } = require('./pin');
-const { cpuTicks, TICKS_PER_MS } = require('./cpu');
+const { cpuTicks, TICKS_PER_MS, gcPauses, runQueueWait } = require('./cpu');
 
 const CONNECTIONS = 50;
 const SECONDS = Number(process.env.BENCH_SECONDS || 5);
@@ -102,23 +106,31 @@ function loadThreads() {
 }
 const THREADS = loadThreads();
 
-function fire(opts, duration = SECONDS) {
+async function fire(opts, duration = SECONDS) {
+  const gcBefore = await gcPauses(worldDir);
   const before = cpuTicks(worldDir);
+  const waitBefore = runQueueWait(worldDir);
   const loadBefore = process.cpuUsage();
-  return new Promise((resolve, reject) => {
+  const r = await new Promise((resolve, reject) => {
     const options = { url: `${settings.origin}${opts.path}`, connections: CONNECTIONS, duration, ...opts };
     autocannon(THREADS > 1 ? { ...options, workers: THREADS } : options, (err, r) => {
       if (err) return reject(err);
       const after = cpuTicks(worldDir);
+      const waited = runQueueWait(worldDir) - waitBefore;
       const load = process.cpuUsage(loadBefore);
       const n = Math.max(1, r.requests.total);
       resolve({
         p50: r.latency.p50, p99: r.latency.p99, rps: r.requests.average, non2xx: r.non2xx, errors: r.errors,
         nodeMs: (after.node - before.node) / TICKS_PER_MS / n, pgMs: (after.pg - before.pg) / TICKS_PER_MS / n,
         loadMs: (load.user + load.system) / 1000 / n, loadCores: (load.user + load.system) / 1e6 / duration,
+        waitShare: waited / 1e6 / (duration * 1000 * Math.max(1, serverPids(worldDir).length)),
       });
     });
   });
+  // GC share: the server processes' pause time over their wall time (one core each when pinned).
+  const gcAfter = gcBefore && await gcPauses(worldDir);
+  r.gcShare = gcAfter ? (gcAfter.ms - gcBefore.ms) / (duration * 1000 * serverPids(worldDir).length) : null;
+  return r;
 }
 
 function boardPath(board, skip) {
@@ -217,14 +229,15 @@ async function main() {
 
   console.log(`${serverPids(worldDir).length} server process(es), ${process.env.BENCH_CPUS ? `pinned: ${process.env.BENCH_CPUS}` : 'not pinned'}, load average ${require('os').loadavg().map((x) => x.toFixed(1)).join(' ')}`);
   console.log(`${CONNECTIONS} connections, ${SECONDS} s each after ${WARMUP} s of warm-up, load generator in ${THREADS} thread(s); own rank of a player in the middle: ${smallRank.rank} of ${SMALL}, then ${largeRank.rank} of ${LARGE}`);
-  const cols = ['request', `p99 @${SMALL}`, `p50 @${SMALL}`, `p99 @${LARGE}`, `p50 @${LARGE}`, 'ratio p99', `req/s @${LARGE}`, 'node ms', 'pg ms', 'load ms', 'load cores', 'bad'];
+  const cols = ['request', `p99 @${SMALL}`, `p50 @${SMALL}`, `p99 @${LARGE}`, `p50 @${LARGE}`, 'ratio p99', `req/s @${LARGE}`, 'node ms', 'pg ms', 'load ms', 'load cores', 'gc %', 'wait %', 'non2xx/err'];
   const widths = [26, ...cols.slice(1).map((c) => Math.max(8, c.length))];
   const line = (cells) => cells.map((c, i) => (i ? String(c).padStart(widths[i]) : String(c).padEnd(widths[i]))).join(' ');
   console.log(line(cols));
   for (const title of Object.keys(large)) {
     const a = small[title], b = large[title];
     console.log(line([title, a.p99, a.p50, b.p99, b.p50, (b.p99 / Math.max(a.p99, 1)).toFixed(2), b.rps.toFixed(0), b.nodeMs.toFixed(3),
-      b.pgMs.toFixed(3), b.loadMs.toFixed(3), b.loadCores.toFixed(2), a.non2xx + b.non2xx + a.errors + b.errors]));
+      b.pgMs.toFixed(3), b.loadMs.toFixed(3), b.loadCores.toFixed(2), b.gcShare === null ? '-' : (100 * b.gcShare).toFixed(1),
+      (100 * b.waitShare).toFixed(1), `${a.non2xx + b.non2xx}/${a.errors + b.errors}`]));
   }
   console.log('PostgreSQL alone, one query:');
   for (const title of Object.keys(largePlans)) console.log(`  ${title.padEnd(24)} @${SMALL}: ${smallPlans[title]}; @${LARGE}: ${largePlans[title]}`);

@@ -9,7 +9,8 @@
 const express = require('express');
 const { Pool } = require('pg');
 const triggers = require('parse-server/lib/triggers');
-const { functionRoute, throughParse, plainHeaders, sendJson } = require('./functionRoute');
+const SchemaCache = require('parse-server/lib/Adapters/Cache/SchemaCache').default;
+const { functionRoute, throughParse, throughPlayerAuth, plainHeaders, sendJson } = require('./functionRoute');
 const { agentFilter, myRank } = require('../cloud/rankings');
 const { boardStatement } = require('./boardSql');
 
@@ -42,7 +43,7 @@ function boardQuery(req) {
 
 // The statement for this class as Parse would answer it for a plain signed-in player, or null
 // when Parse would do more than this reproduces (class permissions beyond "everyone may find",
-// protected fields other than the public ones, triggers other than the agent filter).
+// protected fields other than the public ones). Triggers are findTriggersAllow's.
 function boardPlan(config, schema, className) {
   const data = schema.schemaData[className];
   if (!data) return null;
@@ -55,11 +56,30 @@ function boardPlan(config, schema, className) {
   const owned = new Set((clp.protectedFields || {})['*'] || []);
   if (owned.has('cumulativeScore') || owned.has('isAgent') || owned.has('objectId')) return null;
   if (owned.size && (className !== '_User' || config.protectedFieldsOwnerExempt === false)) return null;
-  if (triggers.triggerExists(className, triggers.Types.afterFind, config.applicationId)) return null;
-  const before = triggers.getTrigger(className, triggers.Types.beforeFind, config.applicationId);
-  if (className === '_User' ? before !== agentFilter : before) return null;
   if (!data.fields.cumulativeScore || data.fields.cumulativeScore.type !== 'Number') return null;
   return boardStatement(className, data.fields, owned, className === '_User' ? 't."isAgent" IS NOT TRUE' : '');
+}
+
+// No afterFind, and no beforeFind but the agent filter on users.
+function findTriggersAllow(config, className) {
+  if (triggers.triggerExists(className, triggers.Types.afterFind, config.applicationId)) return false;
+  const before = triggers.getTrigger(className, triggers.Types.beforeFind, config.applicationId);
+  return className === '_User' ? before === agentFilter : !before;
+}
+
+// Loading the schema and making the statement's text were a good part of a page's time. A plan
+// is kept for the class entry of Parse's schema cache it was made from, which Parse replaces on
+// every schema change; with a cache lifetime set (schemaCacheTtl) it is made every time.
+function planCache() {
+  const plans = new WeakMap();
+  return async (config, className) => {
+    const reused = !config.database.adapter.schemaCacheTtl;
+    const entry = reused && SchemaCache.get(className);
+    if (entry && plans.has(entry)) return plans.get(entry);
+    const plan = boardPlan(config, await config.database.loadSchema(), className);
+    if (entry && entry === SchemaCache.get(className)) plans.set(entry, plan);
+    return plan;
+  };
 }
 
 // Board reads have their own few connections, planned once: a custom plan per page (the
@@ -73,10 +93,11 @@ function readPool(dbConfig, log) {
 // dbConfig: the connection settings of ctx.db.
 function boardRoute(ctx, { appId, dbConfig, maxUploadSize = '20mb' }) {
   const reads = readPool(dbConfig, ctx.log);
+  const planFor = planCache();
   const page = async (req, res, next) => {
     const me = req.auth && !req.auth.isMaster && !req.auth.isMaintenance && req.auth.user;
-    if (!me) return next('router');
-    const plan = boardPlan(req.config, await req.config.database.loadSchema(), req.board.className);
+    if (!me || !findTriggersAllow(req.config, req.board.className)) return next('router');
+    const plan = await planFor(req.config, req.board.className);
     if (!plan || (req.config.maxLimit && req.board.limit > req.config.maxLimit)) return next('router');
     const acl = ['*', me.id, ...(await req.auth.getUserRoles())];
     const values = [acl, req.board.limit, req.board.skip];
@@ -85,15 +106,19 @@ function boardRoute(ctx, { appId, dbConfig, maxUploadSize = '20mb' }) {
     return sendJson(res, rows[0].reply);
   };
   const rank = functionRoute(ctx, 'getMyRank', async (request) => JSON.stringify({ result: await myRank(ctx, request, reads) }),
-    { appId, maxUploadSize });
+    { appId, maxUploadSize, userIdOnly: true });
   const router = express.Router({ caseSensitive: true, strict: true });
-  router.get(Object.keys(BOARDS), (req, res, next) => {
+  const shaped = (req, res, next) => {
     req.board = boardQuery(req);
     next(req.board ? undefined : 'router');
-  }, ...throughParse(appId, maxUploadSize, 'GET', (req, res, next) => page(req, res, next).catch(next)));
+  };
+  const serve = (req, res, next) => page(req, res, next).catch(next);
+  router.get(Object.keys(BOARDS), shaped, ...throughPlayerAuth(appId, maxUploadSize, 'GET', serve));
+  router.get(Object.keys(BOARDS), shaped, ...throughParse(appId, maxUploadSize, 'GET', serve));
   router.use(rank);
+  router.hot = [...Object.keys(BOARDS).map((path) => ['GET', path]), ...rank.hot];
   router.close = () => reads.end();
   return router;
 }
 
-module.exports = { boardRoute, boardQuery };
+module.exports = { boardRoute, boardQuery, planCache };

@@ -57,11 +57,14 @@ function boardStatement(className, fields, owned, rowCondition) {
     parts.push(sql);
   }
   parts.push(ACL_SQL, `'}'`);
-  // The rows are picked first, so only the page's ten are made into text, not the skipped ones.
-  const text = `SELECT '{"results":[' || COALESCE(string_agg(${parts.join('\n || ')}, ','), '') || ']}' AS reply FROM (
-      SELECT * FROM "${className}" AS t
-       WHERE (t."_rperm" IS NULL OR t."_rperm" && $1::text[])${rowCondition ? ` AND ${rowCondition}` : ''}
-       ORDER BY t."cumulativeScore" DESC LIMIT $2 OFFSET $3) AS t`;
+  // The page's ids are picked first, from the score index alone (it holds the id and the read
+  // permissions), so the skipped rows are never read from the table; then only the page's rows
+  // are read and made into text, in the order picked.
+  const text = `SELECT '{"results":[' || COALESCE(string_agg(${parts.join('\n || ')}, ',' ORDER BY p.n), '') || ']}' AS reply
+      FROM unnest(ARRAY(SELECT t."objectId" FROM "${className}" AS t
+                         WHERE (t."_rperm" IS NULL OR t."_rperm" && $1::text[])${rowCondition ? ` AND ${rowCondition}` : ''}
+                         ORDER BY t."cumulativeScore" DESC LIMIT $2 OFFSET $3)) WITH ORDINALITY AS p(id, n)
+      JOIN "${className}" AS t ON t."objectId" = p.id`;
   return { name: `board-${crypto.createHash('sha1').update(text).digest('hex').slice(0, 16)}`, text };
 }
 

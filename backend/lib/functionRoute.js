@@ -3,10 +3,13 @@
 // the router would copy (Parse._encode) and serialise again whole. Keys, session and errors
 // pass through Parse's own middleware, in Parse's order, so every answer, refusal and error is
 // the one the router gives. A request in any other form (no session header, master key, query
-// string, not JSON) is left to the router, where the function is defined as well.
+// string, not JSON) is left to the router, where the function is defined as well. The reads
+// may take lib/playerAuth.js's lean checks instead of the middleware (userIdOnly).
 const express = require('express');
 const parseMiddleware = require('parse-server/lib/middlewares');
 const { shielded } = require('../cloud/shield');
+const { playerAuth } = require('./playerAuth');
+const { selectsProtected } = require('./queryGuard');
 
 // A signed-in player's call: a session, no master or maintenance key, no Basic auth.
 function plainHeaders(req) {
@@ -34,6 +37,22 @@ function throughParse(appId, maxUploadSize, method, serve) {
   ];
 }
 
+// The same route for a plain player whose session Parse has cached: the checks of
+// lib/playerAuth.js instead of Parse's middleware; any other request goes on to the next route
+// of the same path (throughParse).
+function throughPlayerAuth(appId, maxUploadSize, method, serve) {
+  const lean = playerAuth(appId);
+  return [
+    express.json({ limit: maxUploadSize }),
+    // These routes come before the query guard: what it refuses goes on to it.
+    (req, res, next) => next(selectsProtected(req.body) ? 'router' : undefined),
+    (req, res, next) => { lean(req, res).then((ok) => next(ok ? undefined : 'route'), next); },
+    (req, res, next) => next(req.method === method ? undefined : 'router'),
+    serve,
+    parseMiddleware.handleParseErrors,
+  ];
+}
+
 const sendJson = (res, text) => res.status(200).set('Content-Type', 'application/json; charset=utf-8').end(text);
 
 // The request as a Cloud function sees it: the signed-in user (never the master key) and the
@@ -43,16 +62,21 @@ function functionRequest(req) {
   return { user: req.auth && !req.auth.isMaster ? req.auth.user : null, params: body };
 }
 
-// answer(request) resolves to the reply's JSON text, {"result": ...}.
-function functionRoute(ctx, name, answer, { appId, maxUploadSize = '20mb' }) {
+// answer(request) resolves to the reply's JSON text, {"result": ...}. With userIdOnly (the
+// answer reads nothing of the user but its id) a plain player's call takes the lean checks.
+// The router's `hot` lists its [method, path] for lib/hotRoutes.js.
+function functionRoute(ctx, name, answer, { appId, maxUploadSize = '20mb', userIdOnly = false }) {
   const run = shielded(ctx, name, answer);
   const reply = (req, res, next) => {
     run(functionRequest(req)).then((text) => sendJson(res, text), next);
   };
+  const path = `/functions/${name}`;
+  const plain = (req, res, next) => next(plainCall(req) ? undefined : 'router');
   const router = express.Router();
-  router.post(`/functions/${name}`, (req, res, next) => next(plainCall(req) ? undefined : 'router'),
-    ...throughParse(appId, maxUploadSize, 'POST', reply));
+  if (userIdOnly) router.post(path, plain, ...throughPlayerAuth(appId, maxUploadSize, 'POST', reply));
+  router.post(path, plain, ...throughParse(appId, maxUploadSize, 'POST', reply));
+  router.hot = [['POST', path]];
   return router;
 }
 
-module.exports = { functionRoute, throughParse, plainHeaders, sendJson };
+module.exports = { functionRoute, throughParse, throughPlayerAuth, plainHeaders, sendJson };

@@ -68,8 +68,11 @@ const SQL = [
   `CREATE UNIQUE INDEX IF NOT EXISTS "Match_pending_challenge_key" ON "Match" ("player1", "player2")
      WHERE "kind" = 'challenge' AND "isWaiting" AND "isCurrent" = 'true'`,
   'CREATE INDEX IF NOT EXISTS "_User_cumulativeScore_idx" ON "_User" ("cumulativeScore")',
-  // The player board and the own-rank count: ranked players only, so agents cost nothing.
-  'CREATE INDEX IF NOT EXISTS "_User_ranked_score_idx" ON "_User" ("cumulativeScore") WHERE "isAgent" IS NOT TRUE',
+  // The player board and the own-rank count: ranked players only, so agents cost nothing. It
+  // holds the id and the read permissions, so a page far down is picked from the index alone.
+  // A score change writes one entry here, as before; only a change of the ACL writes one more.
+  'DROP INDEX IF EXISTS "_User_ranked_score_idx"',
+  'CREATE INDEX IF NOT EXISTS "_User_ranked_page_idx" ON "_User" ("cumulativeScore") INCLUDE ("objectId", "_rperm") WHERE "isAgent" IS NOT TRUE',
   'CREATE INDEX IF NOT EXISTS "CountryRank_cumulativeScore_idx" ON "CountryRank" ("cumulativeScore")',
   `CREATE TABLE IF NOT EXISTS "ScoreTally" ("level" smallint NOT NULL, "bucket" bigint NOT NULL, "players" integer NOT NULL,
      PRIMARY KEY ("level", "bucket"))`,

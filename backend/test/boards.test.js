@@ -155,3 +155,57 @@ test('other queries on the boards go to the router', async () => {
   assert.ok(master.etag && master.status === 200);
   assert.ok((await get('users', page, null)).etag);
 });
+
+// A plain player's read with a cached session skips Parse's middleware (lib/playerAuth.js);
+// everything that check does not make itself is left to the middleware, which must answer as
+// the router does: another application or key, a cloud context, a method override, a session
+// that ended or ran out while cached. Each case is asked of a page, the own rank and the list.
+test('reads beside the router that leave the lean checks answer as the router', async (t) => {
+  const db = database();
+  t.after(() => db.end());
+  const page = new URLSearchParams({ ...PAGE(0), where: AGENTS_OUT }).toString();
+  const reads = (token, extra, body = {}) => [
+    ['page', () => get('users', page, token, extra), () => viaRouter('users', page, token, extra)],
+    ...['getMyRank', 'getMyMatches'].map((fn) => [fn, ...[false, true].map((router) => async () => answer(await fetch(
+      `${settings.backendEndpoint}functions/${fn}${router ? '?via=router' : ''}`,
+      { method: 'POST', headers: headers(token, extra), body: JSON.stringify({ board: 'users', ...body }) })))]),
+  ];
+  const same = async (what, token, extra, body) => {
+    for (const [read, fast, router] of reads(token, extra, body)) {
+      const a = await fast(), b = await router();
+      // The page's content is the first test's; here the world's own players may tie, and ties
+      // have no order of their own.
+      const totals = (r) => r.body.results.map((u) => u.cumulativeScore);
+      if (read === 'page' && a.status === 200) assert.deepStrictEqual([b.status, totals(a)], [200, totals(b)], `${what}: ${read}`);
+      else assert.deepStrictEqual([a.status, a.body], [b.status, b.body], `${what}: ${read}`);
+    }
+  };
+  const reader = await newPlayer();
+  await same('cached session', reader.token); // the session is cached from here on
+  const cases = [
+    ['another application id', { 'X-Parse-Application-Id': 'another app' }],
+    ['no REST key', { 'X-Parse-REST-API-Key': '' }],
+    ['the REST key as the JavaScript key', { 'X-Parse-REST-API-Key': '', 'X-Parse-Javascript-Key': settings.restApiKey }],
+    ['a cloud context', { 'X-Parse-Cloud-Context': '{"from":"test"}' }],
+    ['a broken cloud context', { 'X-Parse-Cloud-Context': '[1' }],
+    ['an installation id', { 'X-Parse-Installation-Id': 'a1b2c3d4-0000-4000-8000-000000000000' }],
+  ];
+  for (const [what, extra] of cases) await same(what, reader.token, extra);
+  await same('a method override in the body', reader.token, {}, { _method: 'POST' });
+  await same('a protected field selected in the body', reader.token, {},
+    { where: { objectId: { $select: { query: { className: '_User', where: {} }, key: 'email' } } } });
+
+  // A session ending on the cached path: signed out, and run out while cached.
+  const leaver = await newPlayer();
+  await same('before signing out', leaver.token);
+  assert.equal((await fetch(`${settings.backendEndpoint}logout`, { method: 'POST', headers: headers(leaver.token) })).status, 200);
+  await same('signed out', leaver.token);
+  const expiring = await newPlayer();
+  await db.query('UPDATE "_Session" SET "expiresAt" = now() + interval \'3 seconds\' WHERE "sessionToken" = $1', [expiring.token]);
+  const cached = await get('users', page, expiring.token);
+  assert.equal(cached.status, 200);
+  await new Promise((resolve) => { setTimeout(resolve, 3500); });
+  const expired = await get('users', page, expiring.token);
+  assert.deepStrictEqual([expired.status, expired.body], [400, { code: 209, error: 'Session token is expired.' }]);
+  await same('expired', expiring.token);
+});
