@@ -19,9 +19,9 @@ const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const autocannon = require('autocannon');
-const { Client } = require('pg');
 const { pinWorld, pinLoad } = require('./pin');
 const { cpuTicks, TICKS_PER_MS } = require('./cpu');
+const { openDb, sampleWaits, countWork, statementLines } = require('./dbStats');
 
 const CONNECTIONS = 50;
 const SECONDS = Number(process.env.BENCH_SECONDS || 10);
@@ -56,42 +56,12 @@ async function inBatches(n, size, fn) {
 }
 
 const world = process.env.WICKORA_WORLD_DIR;
-// What the world's database sessions are doing, sampled every WAIT_SAMPLE_MS while a measurement
-// runs: per sample, the sessions in each state and wait event ("active CPU" when not waiting).
-const WAIT_SAMPLE_MS = 10;
-async function sampleWaits() {
-  const db = new Client({
-    host: '127.0.0.1', port: Number(settings.postgresPort), user: 'wickora', database: 'wickora',
-    password: fs.readFileSync(path.join(world, 'pg-password'), 'utf8').trim(),
-  });
-  await db.connect();
-  const counts = new Map();
-  let samples = 0, stopped = false;
-  const done = (async () => {
-    while (!stopped) {
-      const { rows } = await db.query(
-        `SELECT state, wait_event_type AS type, wait_event AS event FROM pg_stat_activity
-          WHERE datname = current_database() AND backend_type = 'client backend' AND pid <> pg_backend_pid()`);
-      samples++;
-      for (const r of rows) {
-        const k = r.state === 'active' ? `active ${r.type ? `${r.type}/${r.event}` : 'CPU'}` : r.state;
-        counts.set(k, (counts.get(k) || 0) + 1);
-      }
-      await new Promise((resolve) => { setTimeout(resolve, WAIT_SAMPLE_MS); });
-    }
-  })();
-  return async () => {
-    stopped = true;
-    await done;
-    await db.end();
-    return [...counts].sort((a, b) => b[1] - a[1]).map(([k, n]) => `${k} ${(n / Math.max(1, samples)).toFixed(1)}`).join(', ');
-  };
-}
 
 async function fire(title, opts) {
   const before = cpuTicks(world);
   const loadBefore = process.cpuUsage();
-  const waits = process.env.BENCH_WAITS ? await sampleWaits() : null;
+  const waits = process.env.BENCH_WAITS ? await sampleWaits(settings, world) : null;
+  const work = await countWork(settings, world);
   const started = Date.now();
   let lastAnswer = started;
   const r = await new Promise((resolve, reject) => {
@@ -108,7 +78,7 @@ async function fire(title, opts) {
   return {
     title, rps: r.requests.total / seconds, seconds, p50: r.latency.p50, p99: r.latency.p99, bad: r.non2xx + r.errors,
     nodeMs: perRequest('node'), pgMs: perRequest('pg'), loadMs: (load.user + load.system) / 1000 / total,
-    waits: waits ? await waits() : null,
+    waits: waits ? await waits() : null, ...await work(r.requests.total),
   };
 }
 
@@ -169,16 +139,48 @@ async function measureWorld(players, reader) {
   return results;
 }
 
+// BENCH_PG="commit_delay=10 wal_buffers=16MB": PostgreSQL settings to try, set in the fresh
+// world before its first measurement (ALTER SYSTEM, then a restart) and kept for the others.
+// BENCH_STATEMENTS=1 loads pg_stat_statements and prints each measurement's busiest statements.
+const TRIED = (process.env.BENCH_PG || '').split(/\s+/).filter(Boolean).map((kv) => {
+  const m = /^([a-z_]+)=([A-Za-z0-9_.]+)$/.exec(kv);
+  if (!m) throw new Error(`BENCH_PG: cannot read "${kv}"`);
+  return [m[1], m[2]];
+});
+if (process.env.BENCH_STATEMENTS) process.env.WICKORA_PG_STATEMENTS = '1';
+const SHOWN = ['synchronous_commit', 'full_page_writes', 'commit_delay', 'commit_siblings', 'wal_buffers', 'wal_writer_delay',
+  'wal_compression', 'max_wal_size', 'shared_buffers'];
+
+async function tunePostgres(n) {
+  const db = await openDb(settings, world);
+  try {
+    if (process.env.BENCH_STATEMENTS) await db.query('CREATE EXTENSION IF NOT EXISTS pg_stat_statements');
+    for (const [k, v] of TRIED) await db.query(`ALTER SYSTEM SET ${k} = '${v}'`);
+  } finally {
+    await db.end();
+  }
+  if (TRIED.length) {
+    backend('down');
+    backend('up', '--servers', String(n));
+    pinWorld(world);
+  }
+  const db2 = await openDb(settings, world);
+  const { rows } = await db2.query('SELECT name, setting, unit FROM pg_settings WHERE name = ANY($1) ORDER BY name', [SHOWN]);
+  await db2.end();
+  return rows.map((r) => `${r.name}=${r.setting}${r.unit ? ` ${r.unit}` : ''}`).join(', ');
+}
+
 const row = (cells, widths) => cells.map((c, i) => String(c).padStart(widths[i])).join(' ');
 
 async function main() {
   pinLoad();
   const byServers = new Map();
-  let players, reader, history;
+  let players, reader, history, postgres;
   for (const n of SERVERS) {
     backend('down');
     backend('up', '--servers', String(n));
     pinWorld(world);
+    if (!postgres) postgres = await tunePostgres(n);
     if (!players) {
       players = await inBatches(PLAYERS, 25, (i) => newPlayer({ countryName: COUNTRIES[i % COUNTRIES.length] }));
       reader = await playerWithHistory(20, players.slice(1, 5));
@@ -199,13 +201,16 @@ async function main() {
   backend('down');
 
   console.log(`connections: ${CONNECTIONS}, ${SECONDS} s per measurement, ${os.cpus().length} cores, ${process.env.BENCH_CPUS ? `pinned: ${process.env.BENCH_CPUS}` : 'not pinned'}, load average at the end ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}`);
-  const w = [30, 8, 8, 5, 8, 8, 9, 9, 9, 9, 6];
-  const cells = (r, n, ratio) => [r.title, n, r.rps.toFixed(0), r.seconds.toFixed(1), r.p50, r.p99, r.nodeMs.toFixed(2), r.pgMs.toFixed(2), r.loadMs.toFixed(2), ratio, r.bad];
-  console.log(row(['function', 'servers', 'req/s', 's', 'p50 ms', 'p99 ms', 'node ms', 'pg ms', 'load ms', '/trivial', 'bad'], w));
+  console.log(`postgres: ${postgres}`);
+  const w = [30, 8, 8, 5, 8, 8, 9, 9, 9, 8, 8, 9, 6];
+  const cells = (r, n, ratio) => [r.title, n, r.rps.toFixed(0), r.seconds.toFixed(1), r.p50, r.p99, r.nodeMs.toFixed(2), r.pgMs.toFixed(2),
+    r.loadMs.toFixed(2), r.commits.toFixed(2), r.walBytes.toFixed(0), ratio, r.bad];
+  console.log(row(['function', 'servers', 'req/s', 's', 'p50 ms', 'p99 ms', 'node ms', 'pg ms', 'load ms', 'commits', 'wal B', '/trivial', 'bad'], w));
   for (const [n, results] of byServers) {
     for (const r of results) {
       console.log(row(cells(r, n, (r.rps / results[0].rps).toFixed(2)), w));
       if (r.waits) console.log(`    database sessions per sample: ${r.waits}`);
+      if (r.statements.length) console.log(statementLines(r.statements).join('\n'));
     }
   }
   const one = byServers.get(1);

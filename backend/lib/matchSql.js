@@ -5,6 +5,8 @@
 // decision waits on another's row; one fold at a time moves the queues into CountryRank and
 // ScoreTally.
 const { BAND } = require('../cloud/rankings');
+const { MATCH_FROM, matchJsonSql } = require('../cloud/records');
+const { pushTargetSql } = require('../cloud/push');
 
 const FOLD_LOCK = 72541803; // advisory lock key: one fold of the queues at a time
 // A fold waits this long for the one before it; the sweep adds what is left.
@@ -104,6 +106,28 @@ const SQL = [
      INSERT INTO "ScoreTallyDelta" ("matchId", "level", "bucket", "players")
        SELECT p_match, lvl, bkt, sum(d)::int FROM keyed GROUP BY lvl, bkt HAVING sum(d) <> 0;
      RETURN QUERY SELECT 'decided'::text, st, seat_key, other_id;
+   END
+   $fn$`,
+
+  // wickora_submit_score, then, for a stored or repeated score, in the same statement: the
+  // reply (the match as JSON text without its questions and closing brace, as
+  // records.matchJsonSql), what its pushes say, and where they go (the opponent, as push.js
+  // reads it). One round trip for a first submission instead of three.
+  `CREATE OR REPLACE FUNCTION wickora_submit_score_reply(p_match text, p_me text, p_score double precision, p_agent_score double precision)
+   RETURNS TABLE (outcome text, verdict text, seat text, opponent text, reply text, category text, status text,
+                  p1_name text, p1_username text, p2_name text, p2_username text,
+                  to_device text, to_token text, to_agent boolean, to_installed boolean) LANGUAGE plpgsql AS $fn$
+   DECLARE s record;
+   BEGIN
+     SELECT * INTO s FROM wickora_submit_score(p_match, p_me, p_score, p_agent_score);
+     IF s.outcome NOT IN ('scored', 'decided', 'repeat') THEN
+       RETURN QUERY SELECT s.outcome, s.verdict, s.seat, s.opponent, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text,
+         NULL::text, NULL::text, NULL::text, NULL::text, NULL::boolean, NULL::boolean;
+       RETURN;
+     END IF;
+     RETURN QUERY SELECT s.outcome, s.verdict, s.seat, s.opponent, (${matchJsonSql()})::text, m."matchCategory"::text,
+         m."gameStatus"::text, p1."name"::text, p1."username"::text, p2."name"::text, p2."username"::text, ${pushTargetSql('o')}
+       FROM ${MATCH_FROM} LEFT JOIN "_User" o ON o."objectId" = s.opponent WHERE m."objectId" = p_match;
    END
    $fn$`,
 
