@@ -15,11 +15,15 @@ const FOLD_WAIT_MS = 5000;
 const FOLD_ROUNDS = 20;
 
 const SQL = [
+  // The queues are only ever taken whole or looked up by match: a row needs no key of its own
+  // (an older world's "id" goes, with its index and sequence, which every queued amount paid for).
   `CREATE TABLE IF NOT EXISTS "CountryScoreDelta" (
-     "id" bigserial PRIMARY KEY, "matchId" text NOT NULL, "countryName" text NOT NULL, "score" double precision NOT NULL)`,
+     "matchId" text NOT NULL, "countryName" text NOT NULL, "score" double precision NOT NULL)`,
+  'ALTER TABLE "CountryScoreDelta" DROP COLUMN IF EXISTS "id"',
   'CREATE INDEX IF NOT EXISTS "CountryScoreDelta_matchId_idx" ON "CountryScoreDelta" ("matchId")',
   `CREATE TABLE IF NOT EXISTS "ScoreTallyDelta" (
-     "id" bigserial PRIMARY KEY, "matchId" text NOT NULL, "level" smallint NOT NULL, "bucket" bigint NOT NULL, "players" integer NOT NULL)`,
+     "matchId" text NOT NULL, "level" smallint NOT NULL, "bucket" bigint NOT NULL, "players" integer NOT NULL)`,
+  'ALTER TABLE "ScoreTallyDelta" DROP COLUMN IF EXISTS "id"',
   'CREATE INDEX IF NOT EXISTS "ScoreTallyDelta_matchId_idx" ON "ScoreTallyDelta" ("matchId")',
 
   // Stores the score of player p_me under the match's row lock and, when both are in, decides
