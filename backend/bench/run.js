@@ -1,16 +1,19 @@
 'use strict';
 // Throughput and latency of Cloud functions measured from outside with autocannon (50
-// connections), on a fresh world of its own: one Parse Server process, then 2 and 4 behind
-// nginx on the same PostgreSQL, in one run. For each: the trivial function (ping), getMyMatches
-// of a player with 20 matches, and setMyScore on fresh accepted matches between 400 players of
-// 12 countries (every request a real first or deciding submission). Then, on one process,
-// getMyMatches (numberOfRecords 5) of players with 10, 100 and 1,000 matches, all but five
-// finished, so every answer holds the same ten matches' worth and only the history differs.
+// connections, or BENCH_CONNECTIONS), on a fresh world of its own: one Parse Server process,
+// then 2 and 4 behind nginx on the same PostgreSQL, in one run. For each: the trivial function
+// (ping), getMyMatches of a player with 20 matches, and setMyScore on fresh accepted matches
+// between 400 players (at least 8 per connection) of 12 countries (every request a real first
+// or deciding submission). Then, on one process, getMyMatches (numberOfRecords 5) of players
+// with 10, 100 and 1,000 matches, all but five finished, so every answer holds the same ten
+// matches' worth and only the history differs.
 // Prints req/s, median and p99 latency, the CPU time the server processes, PostgreSQL and the
-// load generator spent per request (steadier than req/s on a machine others use too), each
-// function's ratio to the trivial one and each world's ratio to one process.
+// load generator spent per request (steadier than req/s on a machine others use too), the
+// database's write transactions (durable commits) and WAL bytes per request, each function's
+// ratio to the trivial one and each world's ratio to one process.
 //   node bench/run.js            (BENCH_SECONDS per measurement, default 10; BENCH_SERVERS, default "1,2,4")
-// BENCH_CPUS pins the parts to cores of their own (bench/pin.js).
+// BENCH_CPUS pins the parts to cores of their own (bench/pin.js); BENCH_WAITS, BENCH_STATEMENTS
+// and BENCH_PG are below.
 // Leaves out: pushes to devices (the players have none), the questions being played, sign-in,
 // and the client; pinning keeps the parts apart, but other work on the machine is not kept off
 // their cores.
@@ -23,14 +26,14 @@ const { pinWorld, pinLoad } = require('./pin');
 const { cpuTicks, TICKS_PER_MS } = require('./cpu');
 const { openDb, sampleWaits, countWork, statementLines } = require('./dbStats');
 
-const CONNECTIONS = 50;
+const CONNECTIONS = Number(process.env.BENCH_CONNECTIONS || 50);
 const SECONDS = Number(process.env.BENCH_SECONDS || 10);
 const SERVERS = (process.env.BENCH_SERVERS || '1,2,4').split(',').map(Number);
 const COUNTRIES = ['India', 'Pakistan', 'Australia', 'England', 'Sri Lanka', 'Bangladesh', 'New Zealand', 'South Africa',
   'Kenya', 'Ireland', 'Netherlands', 'Afghanistan'];
 const HISTORY = [10, 100, 1000];
 // Enough players that two submissions rarely wait on the same player's totals.
-const PLAYERS = 400;
+const PLAYERS = Math.max(400, 8 * CONNECTIONS);
 const RUNNING_IN_HISTORY = 5;
 // More matches apart than requests in flight, and not a multiple of PLAYERS / 2: the matches
 // in flight together have players of their own.

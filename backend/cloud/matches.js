@@ -138,8 +138,8 @@ const SUBMIT = {
   name: 'submit-score',
   text: 'SELECT "outcome", "verdict", "seat", "opponent" FROM wickora_submit_score($1, $2, $3, $4)',
 };
-// The same with the reply and the opponent's push target read in the same statement.
-const SUBMIT_REPLY = { name: 'submit-score-reply', text: 'SELECT * FROM wickora_submit_score_reply($1, $2, $3, $4)' };
+// The same with the reply, the opponent's push target and a decision's fold, in one call.
+const SUBMIT_REPLY = { name: 'score', text: 'CALL wickora_score($1, $2, $3, $4)', folds: true };
 
 // Stores one player's score and, when both are in, decides the match: one statement under
 // the match's row lock (lib/matchSql.js), so concurrent submissions decide it once. The
@@ -148,7 +148,8 @@ const SUBMIT_REPLY = { name: 'submit-score-reply', text: 'SELECT * FROM wickora_
 async function submitScore(ctx, user, matchId, score, statement = SUBMIT) {
   const { Parse } = ctx;
   if (score > scoreCeiling(user.get('multiplier'))) throw v.refuse(Parse, 'This score is higher than five questions allow.');
-  const submit = (agentScoreNow) => ctx.tx.statement({ ...statement, values: [matchId, user.id, score, agentScoreNow] });
+  const { name, text, folds } = statement;
+  const submit = (agentScoreNow) => ctx.tx.statement({ name, text, values: [matchId, user.id, score, agentScoreNow] });
   let { rows: [r] } = await submit(null);
   // Against an agent the agent's score comes with the first one.
   if (r.outcome === 'agent') ({ rows: [r] } = await submit(agentScore(r.opponent)));
@@ -160,13 +161,16 @@ async function submitScore(ctx, user, matchId, score, statement = SUBMIT) {
     case 'taken': throw v.refuse(Parse, 'Your score for this match has already been recorded.');
     case 'over': throw v.refuse(Parse, 'This match is already over.');
     case 'repeat': return { ...seat, events: [] };
-    case 'decided': await rankings.foldQueuedTotals(ctx, matchId); return { ...seat, events: ['MatchCompleted'] };
+    case 'decided':
+      if (!folds) await rankings.foldQueuedTotals(ctx, matchId);
+      else if (r.fold_error) rankings.foldFailed(ctx, matchId, r.fold_error);
+      return { ...seat, events: ['MatchCompleted'] };
     default: return { ...seat, events: ['MatchScore'] };
   }
 }
 
 // The reply to a score as the JSON text of a function's reply, {"result": {...}}, with what
-// its pushes need beside it, from a row of wickora_submit_score_reply.
+// its pushes need beside it, from the row of wickora_score.
 async function scoreReplyOf(ctx, id, r) {
   if (r.reply === null) throw new Error(`match ${id} is gone right after its score`);
   const [questions] = await questionsOf(ctx, [{ m_objectId: id }]);

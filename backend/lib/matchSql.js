@@ -113,28 +113,6 @@ const SQL = [
    END
    $fn$`,
 
-  // wickora_submit_score, then, for a stored or repeated score, in the same statement: the
-  // reply (the match as JSON text without its questions and closing brace, as
-  // records.matchJsonSql), what its pushes say, and where they go (the opponent, as push.js
-  // reads it). One round trip for a first submission instead of three.
-  `CREATE OR REPLACE FUNCTION wickora_submit_score_reply(p_match text, p_me text, p_score double precision, p_agent_score double precision)
-   RETURNS TABLE (outcome text, verdict text, seat text, opponent text, reply text, category text, status text,
-                  p1_name text, p1_username text, p2_name text, p2_username text,
-                  to_device text, to_token text, to_agent boolean, to_installed boolean) LANGUAGE plpgsql AS $fn$
-   DECLARE s record;
-   BEGIN
-     SELECT * INTO s FROM wickora_submit_score(p_match, p_me, p_score, p_agent_score);
-     IF s.outcome NOT IN ('scored', 'decided', 'repeat') THEN
-       RETURN QUERY SELECT s.outcome, s.verdict, s.seat, s.opponent, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text,
-         NULL::text, NULL::text, NULL::text, NULL::text, NULL::boolean, NULL::boolean;
-       RETURN;
-     END IF;
-     RETURN QUERY SELECT s.outcome, s.verdict, s.seat, s.opponent, (${matchJsonSql()})::text, m."matchCategory"::text,
-         m."gameStatus"::text, p1."name"::text, p1."username"::text, p2."name"::text, p2."username"::text, ${pushTargetSql('o')}
-       FROM ${MATCH_FROM} LEFT JOIN "_User" o ON o."objectId" = s.opponent WHERE m."objectId" = p_match;
-   END
-   $fn$`,
-
   `CREATE OR REPLACE FUNCTION wickora_folded(p_match text) RETURNS boolean LANGUAGE sql STABLE AS $fn$
      SELECT NOT EXISTS (SELECT 1 FROM "CountryScoreDelta" WHERE "matchId" = p_match)
         AND NOT EXISTS (SELECT 1 FROM "ScoreTallyDelta" WHERE "matchId" = p_match)
@@ -181,6 +159,38 @@ const SQL = [
      ON CONFLICT ("level", "bucket") DO UPDATE SET "players" = "ScoreTally"."players" + EXCLUDED."players";
      GET DIAGNOSTICS t = ROW_COUNT;
      RETURN n + t;
+   END
+   $fn$`,
+
+  // setMyScore in one round trip: wickora_submit_score and its commit, then, for a stored or
+  // repeated score, the reply (the match as JSON text without its questions and closing
+  // brace, as records.matchJsonSql), what its pushes say and where they go (the opponent, as
+  // push.js reads it), and for a decision the fold of its queued amounts in a transaction of
+  // its own after the decision's. A failed fold leaves them queued for the sweep and is told
+  // in fold_error; the decision stands. Call it outside a transaction block.
+  `CREATE OR REPLACE PROCEDURE wickora_score(p_match text, p_me text, p_score double precision, p_agent_score double precision,
+     INOUT outcome text DEFAULT NULL, INOUT verdict text DEFAULT NULL, INOUT seat text DEFAULT NULL, INOUT opponent text DEFAULT NULL,
+     INOUT reply text DEFAULT NULL, INOUT category text DEFAULT NULL, INOUT status text DEFAULT NULL,
+     INOUT p1_name text DEFAULT NULL, INOUT p1_username text DEFAULT NULL, INOUT p2_name text DEFAULT NULL, INOUT p2_username text DEFAULT NULL,
+     INOUT to_device text DEFAULT NULL, INOUT to_token text DEFAULT NULL, INOUT to_agent boolean DEFAULT NULL,
+     INOUT to_installed boolean DEFAULT NULL, INOUT fold_error text DEFAULT NULL)
+   LANGUAGE plpgsql AS $fn$
+   BEGIN
+     SELECT s.outcome, s.verdict, s.seat, s.opponent INTO outcome, verdict, seat, opponent
+       FROM wickora_submit_score(p_match, p_me, p_score, p_agent_score) s;
+     IF outcome NOT IN ('scored', 'decided', 'repeat') THEN RETURN; END IF;
+     SELECT (${matchJsonSql()})::text, m."matchCategory"::text, m."gameStatus"::text,
+            p1."name"::text, p1."username"::text, p2."name"::text, p2."username"::text, ${pushTargetSql('o')}
+       INTO reply, category, status, p1_name, p1_username, p2_name, p2_username, to_device, to_token, to_agent, to_installed
+       FROM ${MATCH_FROM} LEFT JOIN "_User" o ON o."objectId" = opponent WHERE m."objectId" = p_match;
+     IF outcome = 'decided' THEN
+       COMMIT;
+       BEGIN
+         PERFORM wickora_fold_totals(p_match);
+       EXCEPTION WHEN OTHERS THEN
+         fold_error := SQLERRM;
+       END;
+     END IF;
    END
    $fn$`,
 ];
