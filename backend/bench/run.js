@@ -114,21 +114,13 @@ async function playerWithHistory(total, opponents) {
   return me;
 }
 
-async function measureWorld(players, reader) {
-  // Enough that setMyScore runs for seconds at several thousand a second (the "s" column).
-  const matchCount = Number(process.env.BENCH_MATCHES || 10000);
-  const matches = await freshMatches(players, matchCount);
-  const results = [];
-  const body = JSON.stringify({ numberOfRecords: 10 });
-  // A short warm-up, so every process has planned its statements and filled its caches.
-  await fire('warm-up', { path: '/1/functions/getMyMatches', headers: headers(reader.token), body, duration: 2 });
-  results.push(await fire('trivial (ping)', { path: '/1/functions/ping', headers: headers(reader.token), body: '{}', duration: SECONDS }));
-  results.push(await fire('getMyMatches', { path: '/1/functions/getMyMatches', headers: headers(reader.token), body, duration: SECONDS }));
-  // Match i gets its first score at request 2i and its other one LAG matches later, so the two
-  // submissions of a match are never in flight together (players send them minutes apart);
-  // the first LAG matches start with b's score. Every request is a real first or deciding one.
+// Match i of `matches` gets its first score at request 2i and its other one LAG matches later,
+// so the two submissions of a match are never in flight together (players send them minutes
+// apart); the first LAG matches start with b's score. Every request is a real first or
+// deciding one.
+function scoreRequests(matches) {
   let next = 0;
-  results.push(await fire('setMyScore', {
+  return {
     path: '/1/functions/setMyScore', amount: matches.length * 2,
     requests: [{
       setupRequest: (req) => {
@@ -138,7 +130,28 @@ async function measureWorld(players, reader) {
         return { ...req, headers: headers(k % 2 ? m.b.token : m.a.token), body: JSON.stringify({ matchId: m.id, matchScore: String(20 + (k % 40)) }) };
       },
     }],
-  }));
+  };
+}
+
+// Unmeasured load before each measurement, so a fresh process has compiled the path, planned
+// its statements, grown its heap and filled its caches: the first seconds of a fresh process
+// ran 10-40 % slower, and which world's measurement they fell into moved the ratios.
+const WARM_SECONDS = Number(process.env.BENCH_WARMUP || 5);
+const WARM_MATCHES = 2000;
+
+async function measureWorld(players, reader) {
+  // Enough that setMyScore runs for seconds at several thousand a second (the "s" column).
+  const matchCount = Number(process.env.BENCH_MATCHES || 10000);
+  const all = await freshMatches(players, WARM_MATCHES + matchCount);
+  const results = [];
+  const measured = async (title, opts, warm = { ...opts, duration: WARM_SECONDS }) => {
+    if (WARM_SECONDS > 0) await fire('warm-up', warm);
+    results.push(await fire(title, opts));
+  };
+  const body = JSON.stringify({ numberOfRecords: 10 });
+  await measured('trivial (ping)', { path: '/1/functions/ping', headers: headers(reader.token), body: '{}', duration: SECONDS });
+  await measured('getMyMatches', { path: '/1/functions/getMyMatches', headers: headers(reader.token), body, duration: SECONDS });
+  await measured('setMyScore', scoreRequests(all.slice(WARM_MATCHES)), scoreRequests(all.slice(0, WARM_MATCHES)));
   return results;
 }
 
