@@ -2,8 +2,9 @@
 // What the world's PostgreSQL did during one measurement, for bench/run.js:
 //  - waits: sessions per sample by state and wait event, from pg_stat_activity every 10 ms
 //    ("active CPU" = active, not waiting);
-//  - counters: write transactions (transaction ids handed out: every commit that must reach
-//    the WAL) and WAL bytes, read at once, where pg_stat_database lags by up to 10 s;
+//  - counters: write transactions (transaction ids handed out: every commit that writes WAL;
+//    a fold's commit among them does not wait for the flush) and WAL bytes, read at once, where
+//    pg_stat_database lags by up to 10 s;
 //  - statements: pg_stat_statements (nested statements too) when the world loads it
 //    (WICKORA_PG_STATEMENTS=1): calls, time, rows and WAL bytes of the busiest ones.
 const fs = require('fs');

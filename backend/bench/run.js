@@ -9,7 +9,7 @@
 // matches' worth and only the history differs.
 // Prints req/s, median and p99 latency, the CPU time the server processes, PostgreSQL and the
 // load generator spent per request (steadier than req/s on a machine others use too), the
-// database's write transactions (durable commits) and WAL bytes per request, each function's
+// database's write transactions ("commits") and WAL bytes per request, each function's
 // ratio to the trivial one and each world's ratio to one process.
 //   node bench/run.js            (BENCH_SECONDS per measurement, default 10; BENCH_SERVERS, default "1,2,4")
 // BENCH_CPUS pins the parts to cores of their own (bench/pin.js); BENCH_WAITS, BENCH_STATEMENTS
