@@ -9,6 +9,10 @@ const { MATCH_FROM, matchJsonSql } = require('../cloud/records');
 const { pushTargetSql } = require('../cloud/push');
 
 const FOLD_LOCK = 72541803; // advisory lock key: one fold of the queues at a time
+// Held by the fold running, for others to wait on. Apart from FOLD_LOCK, so the waiters' short
+// shared locks never make the next fold's try for FOLD_LOCK fail: they did, and waiters then
+// went round without waiting until they gave up (6.5 rounds a request at 4 processes).
+const FOLD_RUNNING = 72541804;
 // A fold waits this long for the one before it; the sweep adds what is left.
 const FOLD_WAIT_MS = 5000;
 // How many folds of others a submission waits for before it leaves its amounts to the sweep.
@@ -121,10 +125,10 @@ const SQL = [
   // Moves every queued amount into CountryRank and ScoreTally, in one transaction, one fold at
   // a time. Given a match, answers 0 once its amounts are in, by this fold or by another; while
   // another fold runs it waits for that one to end, and all who wait wake together (a shared
-  // lock, taken and given back at once), instead of each taking the fold's lock in turn: under
-  // load most find their amounts folded already. Answers -1 when the sweep (no match) finds a
-  // fold running, or when a match's amounts are still queued after FOLD_ROUNDS waits (the
-  // sweep adds them). Else answers how many rows changed.
+  // lock on FOLD_RUNNING, taken and given back at once), instead of each taking the fold's lock
+  // in turn: under load most find their amounts folded already. Answers -1 when the sweep (no
+  // match) finds a fold running, or when a match's amounts are still queued after FOLD_ROUNDS
+  // waits (the sweep adds them). Else answers how many rows changed.
   `CREATE OR REPLACE FUNCTION wickora_fold_totals(p_match text) RETURNS integer LANGUAGE plpgsql AS $fn$
    DECLARE n integer; t integer;
    BEGIN
@@ -138,10 +142,12 @@ const SQL = [
          IF attempt = ${FOLD_ROUNDS} THEN RETURN -1; END IF;
          -- Session-level, so it can be given back before this transaction ends; nothing can
          -- fail between the two, and a lock wait that times out took nothing.
-         PERFORM pg_advisory_lock_shared(${FOLD_LOCK});
-         PERFORM pg_advisory_unlock_shared(${FOLD_LOCK});
+         PERFORM pg_advisory_lock_shared(${FOLD_RUNNING});
+         PERFORM pg_advisory_unlock_shared(${FOLD_RUNNING});
        END LOOP;
      END IF;
+     -- Waits at most for a waiter's shared lock, given back at once.
+     PERFORM pg_advisory_xact_lock(${FOLD_RUNNING});
      -- The fold need not wait for its commit to reach the disk while it holds the lock: lost
      -- in a crash, it is lost whole, and the amounts it took are queued still.
      PERFORM set_config('synchronous_commit', 'off', true);
@@ -195,4 +201,4 @@ const SQL = [
    $fn$`,
 ];
 
-module.exports = { SQL, FOLD_LOCK };
+module.exports = { SQL, FOLD_LOCK, FOLD_RUNNING };
