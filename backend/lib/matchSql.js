@@ -168,12 +168,12 @@ const SQL = [
    END
    $fn$`,
 
-  // setMyScore in one round trip: wickora_submit_score and its commit, then, for a stored or
-  // repeated score, the reply (the match as JSON text without its questions and closing
-  // brace, as records.matchJsonSql), what its pushes say and where they go (the opponent, as
-  // push.js reads it), and for a decision the fold of its queued amounts in a transaction of
-  // its own after the decision's. A failed fold leaves them queued for the sweep and is told
-  // in fold_error; the decision stands. Call it outside a transaction block.
+  // setMyScore in one round trip: wickora_submit_score and, for a stored or repeated score, the
+  // reply (the match as JSON text without its questions and closing brace, as
+  // records.matchJsonSql), what its pushes say and where they go (the opponent, as push.js
+  // reads it), committed together; then for a decision the fold of its queued amounts, in a
+  // transaction of its own. A failed fold leaves them queued for the sweep and is told in
+  // fold_error; the decision stands. Call it outside a transaction block.
   `CREATE OR REPLACE PROCEDURE wickora_score(p_match text, p_me text, p_score double precision, p_agent_score double precision,
      INOUT outcome text DEFAULT NULL, INOUT verdict text DEFAULT NULL, INOUT seat text DEFAULT NULL, INOUT opponent text DEFAULT NULL,
      INOUT reply text DEFAULT NULL, INOUT category text DEFAULT NULL, INOUT status text DEFAULT NULL,
