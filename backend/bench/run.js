@@ -1,16 +1,19 @@
 'use strict';
 // Throughput and latency of Cloud functions measured from outside with autocannon (50
-// connections), on a fresh world of its own: one Parse Server process, then 2 and 4 behind
-// nginx on the same PostgreSQL, in one run. For each: the trivial function (ping), getMyMatches
-// of a player with 20 matches, and setMyScore on fresh accepted matches between 400 players of
-// 12 countries (every request a real first or deciding submission). Then, on one process,
-// getMyMatches (numberOfRecords 5) of players with 10, 100 and 1,000 matches, all but five
-// finished, so every answer holds the same ten matches' worth and only the history differs.
+// connections, or BENCH_CONNECTIONS), on a fresh world of its own: one Parse Server process,
+// then 2 and 4 behind nginx on the same PostgreSQL, in one run. For each: the trivial function
+// (ping), getMyMatches of a player with 20 matches, and setMyScore on fresh accepted matches
+// between 400 players (at least 8 per connection) of 12 countries (every request a real first
+// or deciding submission). Then, on one process, getMyMatches (numberOfRecords 5) of players
+// with 10, 100 and 1,000 matches, all but five finished, so every answer holds the same ten
+// matches' worth and only the history differs.
 // Prints req/s, median and p99 latency, the CPU time the server processes, PostgreSQL and the
-// load generator spent per request (steadier than req/s on a machine others use too), each
-// function's ratio to the trivial one and each world's ratio to one process.
+// load generator spent per request (steadier than req/s on a machine others use too), the
+// database's write transactions ("commits") and WAL bytes per request, each function's
+// ratio to the trivial one and each world's ratio to one process.
 //   node bench/run.js            (BENCH_SECONDS per measurement, default 10; BENCH_SERVERS, default "1,2,4")
-// BENCH_CPUS pins the parts to cores of their own (bench/pin.js).
+// BENCH_CPUS pins the parts to cores of their own (bench/pin.js); BENCH_WAITS, BENCH_STATEMENTS
+// and BENCH_PG are below.
 // Leaves out: pushes to devices (the players have none), the questions being played, sign-in,
 // and the client; pinning keeps the parts apart, but other work on the machine is not kept off
 // their cores.
@@ -19,18 +22,18 @@ const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const autocannon = require('autocannon');
-const { Client } = require('pg');
 const { pinWorld, pinLoad } = require('./pin');
 const { cpuTicks, TICKS_PER_MS } = require('./cpu');
+const { openDb, sampleWaits, countWork, statementLines } = require('./dbStats');
 
-const CONNECTIONS = 50;
+const CONNECTIONS = Number(process.env.BENCH_CONNECTIONS || 50);
 const SECONDS = Number(process.env.BENCH_SECONDS || 10);
 const SERVERS = (process.env.BENCH_SERVERS || '1,2,4').split(',').map(Number);
 const COUNTRIES = ['India', 'Pakistan', 'Australia', 'England', 'Sri Lanka', 'Bangladesh', 'New Zealand', 'South Africa',
   'Kenya', 'Ireland', 'Netherlands', 'Afghanistan'];
 const HISTORY = [10, 100, 1000];
 // Enough players that two submissions rarely wait on the same player's totals.
-const PLAYERS = 400;
+const PLAYERS = Math.max(400, 8 * CONNECTIONS);
 const RUNNING_IN_HISTORY = 5;
 // More matches apart than requests in flight, and not a multiple of PLAYERS / 2: the matches
 // in flight together have players of their own.
@@ -56,42 +59,12 @@ async function inBatches(n, size, fn) {
 }
 
 const world = process.env.WICKORA_WORLD_DIR;
-// What the world's database sessions are doing, sampled every WAIT_SAMPLE_MS while a measurement
-// runs: per sample, the sessions in each state and wait event ("active CPU" when not waiting).
-const WAIT_SAMPLE_MS = 10;
-async function sampleWaits() {
-  const db = new Client({
-    host: '127.0.0.1', port: Number(settings.postgresPort), user: 'wickora', database: 'wickora',
-    password: fs.readFileSync(path.join(world, 'pg-password'), 'utf8').trim(),
-  });
-  await db.connect();
-  const counts = new Map();
-  let samples = 0, stopped = false;
-  const done = (async () => {
-    while (!stopped) {
-      const { rows } = await db.query(
-        `SELECT state, wait_event_type AS type, wait_event AS event FROM pg_stat_activity
-          WHERE datname = current_database() AND backend_type = 'client backend' AND pid <> pg_backend_pid()`);
-      samples++;
-      for (const r of rows) {
-        const k = r.state === 'active' ? `active ${r.type ? `${r.type}/${r.event}` : 'CPU'}` : r.state;
-        counts.set(k, (counts.get(k) || 0) + 1);
-      }
-      await new Promise((resolve) => { setTimeout(resolve, WAIT_SAMPLE_MS); });
-    }
-  })();
-  return async () => {
-    stopped = true;
-    await done;
-    await db.end();
-    return [...counts].sort((a, b) => b[1] - a[1]).map(([k, n]) => `${k} ${(n / Math.max(1, samples)).toFixed(1)}`).join(', ');
-  };
-}
 
 async function fire(title, opts) {
   const before = cpuTicks(world);
   const loadBefore = process.cpuUsage();
-  const waits = process.env.BENCH_WAITS ? await sampleWaits() : null;
+  const waits = process.env.BENCH_WAITS ? await sampleWaits(settings, world) : null;
+  const work = await countWork(settings, world);
   const started = Date.now();
   let lastAnswer = started;
   const r = await new Promise((resolve, reject) => {
@@ -108,7 +81,7 @@ async function fire(title, opts) {
   return {
     title, rps: r.requests.total / seconds, seconds, p50: r.latency.p50, p99: r.latency.p99, bad: r.non2xx + r.errors,
     nodeMs: perRequest('node'), pgMs: perRequest('pg'), loadMs: (load.user + load.system) / 1000 / total,
-    waits: waits ? await waits() : null,
+    waits: waits ? await waits() : null, ...await work(r.requests.total),
   };
 }
 
@@ -141,21 +114,13 @@ async function playerWithHistory(total, opponents) {
   return me;
 }
 
-async function measureWorld(players, reader) {
-  // Enough that setMyScore runs for seconds at several thousand a second (the "s" column).
-  const matchCount = Number(process.env.BENCH_MATCHES || 10000);
-  const matches = await freshMatches(players, matchCount);
-  const results = [];
-  const body = JSON.stringify({ numberOfRecords: 10 });
-  // A short warm-up, so every process has planned its statements and filled its caches.
-  await fire('warm-up', { path: '/1/functions/getMyMatches', headers: headers(reader.token), body, duration: 2 });
-  results.push(await fire('trivial (ping)', { path: '/1/functions/ping', headers: headers(reader.token), body: '{}', duration: SECONDS }));
-  results.push(await fire('getMyMatches', { path: '/1/functions/getMyMatches', headers: headers(reader.token), body, duration: SECONDS }));
-  // Match i gets its first score at request 2i and its other one LAG matches later, so the two
-  // submissions of a match are never in flight together (players send them minutes apart);
-  // the first LAG matches start with b's score. Every request is a real first or deciding one.
+// Match i of `matches` gets its first score at request 2i and its other one LAG matches later,
+// so the two submissions of a match are never in flight together (players send them minutes
+// apart); the first LAG matches start with b's score. Every request is a real first or
+// deciding one.
+function scoreRequests(matches) {
   let next = 0;
-  results.push(await fire('setMyScore', {
+  return {
     path: '/1/functions/setMyScore', amount: matches.length * 2,
     requests: [{
       setupRequest: (req) => {
@@ -165,8 +130,60 @@ async function measureWorld(players, reader) {
         return { ...req, headers: headers(k % 2 ? m.b.token : m.a.token), body: JSON.stringify({ matchId: m.id, matchScore: String(20 + (k % 40)) }) };
       },
     }],
-  }));
+  };
+}
+
+// Unmeasured load before each measurement, so a fresh process has compiled the path, planned
+// its statements, grown its heap and filled its caches: the first seconds of a fresh process
+// ran 10-40 % slower, and which world's measurement they fell into moved the ratios.
+const WARM_SECONDS = Number(process.env.BENCH_WARMUP || 5);
+const WARM_MATCHES = 2000;
+
+async function measureWorld(players, reader) {
+  // Enough that setMyScore runs for seconds at several thousand a second (the "s" column).
+  const matchCount = Number(process.env.BENCH_MATCHES || 10000);
+  const all = await freshMatches(players, WARM_MATCHES + matchCount);
+  const results = [];
+  const measured = async (title, opts, warm = { ...opts, duration: WARM_SECONDS }) => {
+    if (WARM_SECONDS > 0) await fire('warm-up', warm);
+    results.push(await fire(title, opts));
+  };
+  const body = JSON.stringify({ numberOfRecords: 10 });
+  await measured('trivial (ping)', { path: '/1/functions/ping', headers: headers(reader.token), body: '{}', duration: SECONDS });
+  await measured('getMyMatches', { path: '/1/functions/getMyMatches', headers: headers(reader.token), body, duration: SECONDS });
+  await measured('setMyScore', scoreRequests(all.slice(WARM_MATCHES)), scoreRequests(all.slice(0, WARM_MATCHES)));
   return results;
+}
+
+// BENCH_PG="commit_delay=10 wal_buffers=16MB": PostgreSQL settings to try, set in the fresh
+// world before its first measurement (ALTER SYSTEM, then a restart) and kept for the others.
+// BENCH_STATEMENTS=1 loads pg_stat_statements and prints each measurement's busiest statements.
+const TRIED = (process.env.BENCH_PG || '').split(/\s+/).filter(Boolean).map((kv) => {
+  const m = /^([a-z_]+)=([A-Za-z0-9_.]+)$/.exec(kv);
+  if (!m) throw new Error(`BENCH_PG: cannot read "${kv}"`);
+  return [m[1], m[2]];
+});
+if (process.env.BENCH_STATEMENTS) process.env.WICKORA_PG_STATEMENTS = '1';
+const SHOWN = ['synchronous_commit', 'full_page_writes', 'commit_delay', 'commit_siblings', 'wal_buffers', 'wal_writer_delay',
+  'wal_compression', 'max_wal_size', 'shared_buffers'];
+
+async function tunePostgres(n) {
+  const db = await openDb(settings, world);
+  try {
+    if (process.env.BENCH_STATEMENTS) await db.query('CREATE EXTENSION IF NOT EXISTS pg_stat_statements');
+    for (const [k, v] of TRIED) await db.query(`ALTER SYSTEM SET ${k} = '${v}'`);
+  } finally {
+    await db.end();
+  }
+  if (TRIED.length) {
+    backend('down');
+    backend('up', '--servers', String(n));
+    pinWorld(world);
+  }
+  const db2 = await openDb(settings, world);
+  const { rows } = await db2.query('SELECT name, setting, unit FROM pg_settings WHERE name = ANY($1) ORDER BY name', [SHOWN]);
+  await db2.end();
+  return rows.map((r) => `${r.name}=${r.setting}${r.unit ? ` ${r.unit}` : ''}`).join(', ');
 }
 
 const row = (cells, widths) => cells.map((c, i) => String(c).padStart(widths[i])).join(' ');
@@ -174,11 +191,12 @@ const row = (cells, widths) => cells.map((c, i) => String(c).padStart(widths[i])
 async function main() {
   pinLoad();
   const byServers = new Map();
-  let players, reader, history;
+  let players, reader, history, postgres;
   for (const n of SERVERS) {
     backend('down');
     backend('up', '--servers', String(n));
     pinWorld(world);
+    if (!postgres) postgres = await tunePostgres(n);
     if (!players) {
       players = await inBatches(PLAYERS, 25, (i) => newPlayer({ countryName: COUNTRIES[i % COUNTRIES.length] }));
       reader = await playerWithHistory(20, players.slice(1, 5));
@@ -199,13 +217,16 @@ async function main() {
   backend('down');
 
   console.log(`connections: ${CONNECTIONS}, ${SECONDS} s per measurement, ${os.cpus().length} cores, ${process.env.BENCH_CPUS ? `pinned: ${process.env.BENCH_CPUS}` : 'not pinned'}, load average at the end ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}`);
-  const w = [30, 8, 8, 5, 8, 8, 9, 9, 9, 9, 6];
-  const cells = (r, n, ratio) => [r.title, n, r.rps.toFixed(0), r.seconds.toFixed(1), r.p50, r.p99, r.nodeMs.toFixed(2), r.pgMs.toFixed(2), r.loadMs.toFixed(2), ratio, r.bad];
-  console.log(row(['function', 'servers', 'req/s', 's', 'p50 ms', 'p99 ms', 'node ms', 'pg ms', 'load ms', '/trivial', 'bad'], w));
+  console.log(`postgres: ${postgres}`);
+  const w = [30, 8, 8, 5, 8, 8, 9, 9, 9, 8, 8, 9, 6];
+  const cells = (r, n, ratio) => [r.title, n, r.rps.toFixed(0), r.seconds.toFixed(1), r.p50, r.p99, r.nodeMs.toFixed(2), r.pgMs.toFixed(2),
+    r.loadMs.toFixed(2), r.commits.toFixed(2), r.walBytes.toFixed(0), ratio, r.bad];
+  console.log(row(['function', 'servers', 'req/s', 's', 'p50 ms', 'p99 ms', 'node ms', 'pg ms', 'load ms', 'commits', 'wal B', '/trivial', 'bad'], w));
   for (const [n, results] of byServers) {
     for (const r of results) {
       console.log(row(cells(r, n, (r.rps / results[0].rps).toFixed(2)), w));
       if (r.waits) console.log(`    database sessions per sample: ${r.waits}`);
+      if (r.statements.length) console.log(statementLines(r.statements).join('\n'));
     }
   }
   const one = byServers.get(1);

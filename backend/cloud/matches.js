@@ -138,18 +138,22 @@ const SUBMIT = {
   name: 'submit-score',
   text: 'SELECT "outcome", "verdict", "seat", "opponent" FROM wickora_submit_score($1, $2, $3, $4)',
 };
+// The same with the reply, the opponent's push target and a decision's fold, in one call.
+const SUBMIT_REPLY = { name: 'score', text: 'CALL wickora_score($1, $2, $3, $4)', folds: true };
 
 // Stores one player's score and, when both are in, decides the match: one statement under
 // the match's row lock (lib/matchSql.js), so concurrent submissions decide it once. The
 // ceiling comes from the player's own record, which Parse hands over with the session.
-async function submitScore(ctx, user, matchId, score) {
+// Answers the seats, the pushes to send and the statement's row.
+async function submitScore(ctx, user, matchId, score, statement = SUBMIT) {
   const { Parse } = ctx;
   if (score > scoreCeiling(user.get('multiplier'))) throw v.refuse(Parse, 'This score is higher than five questions allow.');
-  const submit = (agentScoreNow) => ctx.tx.statement({ ...SUBMIT, values: [matchId, user.id, score, agentScoreNow] });
+  const { name, text, folds } = statement;
+  const submit = (agentScoreNow) => ctx.tx.statement({ name, text, values: [matchId, user.id, score, agentScoreNow] });
   let { rows: [r] } = await submit(null);
   // Against an agent the agent's score comes with the first one.
   if (r.outcome === 'agent') ({ rows: [r] } = await submit(agentScore(r.opponent)));
-  const seat = { own: r.seat, opponent: r.opponent };
+  const seat = { own: r.seat, opponent: r.opponent, row: r };
   switch (r.outcome) {
     case 'gone': throw v.refuse(Parse, 'This match no longer exists.');
     case 'stranger': throw v.refuse(Parse, 'You are not a player of this match.');
@@ -157,54 +161,52 @@ async function submitScore(ctx, user, matchId, score) {
     case 'taken': throw v.refuse(Parse, 'Your score for this match has already been recorded.');
     case 'over': throw v.refuse(Parse, 'This match is already over.');
     case 'repeat': return { ...seat, events: [] };
-    case 'decided': await rankings.foldQueuedTotals(ctx, matchId); return { ...seat, events: ['MatchCompleted'] };
+    case 'decided':
+      if (!folds) await rankings.foldQueuedTotals(ctx, matchId);
+      else if (r.fold_error) rankings.foldFailed(ctx, matchId, r.fold_error);
+      return { ...seat, events: ['MatchCompleted'] };
     default: return { ...seat, events: ['MatchScore'] };
   }
 }
 
-// The match after a score as the JSON text of a function's reply, {"result": {...}}, with what
-// its pushes need beside it.
-const SCORE_REPLY = `SELECT m."objectId" AS "m_objectId", ${matchJsonSql()} AS "json", m."matchCategory", m."gameStatus",
-    p1."name" AS "p1Name", p1."username" AS "p1Username", p2."name" AS "p2Name", p2."username" AS "p2Username"
-  FROM ${MATCH_FROM} WHERE m."objectId" = $1`;
-
-async function scoreReplyOf(ctx, id) {
-  const { rows } = await ctx.db.query({ name: 'score-reply', text: SCORE_REPLY, values: [id] });
-  if (!rows.length) throw new Error(`match ${id} is gone right after its score`);
-  const [r] = rows;
-  const [questions] = await questionsOf(ctx, rows);
+// The reply to a score as the JSON text of a function's reply, {"result": {...}}, with what
+// its pushes need beside it, from the row of wickora_score.
+async function scoreReplyOf(ctx, id, r) {
+  if (r.reply === null) throw new Error(`match ${id} is gone right after its score`);
+  const [questions] = await questionsOf(ctx, [{ m_objectId: id }]);
   const match = {
-    objectId: r.m_objectId, matchCategory: r.matchCategory, gameStatus: r.gameStatus || undefined,
-    player1: { name: r.p1Name, username: r.p1Username }, player2: { name: r.p2Name, username: r.p2Username },
+    objectId: id, matchCategory: r.category, gameStatus: r.status || undefined,
+    player1: { name: r.p1_name, username: r.p1_username }, player2: { name: r.p2_name, username: r.p2_username },
   };
-  return { match, reply: `{"result":${r.json},"matchData":${questions.json}}}` };
+  const target = { to_device: r.to_device, to_token: r.to_token, to_agent: r.to_agent, to_installed: r.to_installed };
+  return { match, reply: `{"result":${r.reply},"matchData":${questions.json}}}`, target };
 }
 
-// Stores the caller's score, reads the match back (readMatch: id -> {match, reply}) and tells
-// the opponent; answers the reply.
-async function scoreAndTell(ctx, request, readMatch) {
+// Stores the caller's score, has the match read back (readMatch(id, row) -> {match, reply,
+// target?}) and tells the opponent; answers the reply.
+async function scoreAndTell(ctx, request, statement, readMatch) {
   const { Parse } = ctx;
   v.signedIn(Parse, request);
   const p = v.params(request);
   const id = v.objectId(Parse, p.matchId, 'match');
   const score = parseScore(Parse, p.matchScore);
-  const { own, opponent: to, events } = await submitScore(ctx, request.user, id, score);
-  const { match, reply } = await readMatch(id);
+  const { own, opponent: to, events, row } = await submitScore(ctx, request.user, id, score, statement);
+  const { match, reply, target } = await readMatch(id, row);
   const mine = match[own];
   const other = own === 'player1' ? 'player2' : 'player1';
   for (const e of events) {
     if (e === 'MatchScore') {
-      await notify(ctx, to, e, `${label(mine)} has played the quiz`, match);
+      await notify(ctx, to, e, `${label(mine)} has played the quiz`, match, target);
     } else {
       const verdict = match.gameStatus === other ? `You won the quiz against ${label(mine)}`
         : match.gameStatus === 'tie' ? `Your quiz against ${label(mine)} is a tie` : `${label(mine)} won the quiz`;
-      await notify(ctx, to, e, verdict, match);
+      await notify(ctx, to, e, verdict, match, target);
     }
   }
   return reply;
 }
 
-const setMyScoreReply = (ctx, request) => scoreAndTell(ctx, request, (id) => scoreReplyOf(ctx, id));
+const setMyScoreReply = (ctx, request) => scoreAndTell(ctx, request, SUBMIT_REPLY, (id, row) => scoreReplyOf(ctx, id, row));
 
 function register(ctx) {
   const { Parse } = ctx;
@@ -323,7 +325,7 @@ function register(ctx) {
     return loadMatch(ctx, id);
   });
 
-  Parse.Cloud.define('setMyScore', (request) => scoreAndTell(ctx, request, async (id) => {
+  Parse.Cloud.define('setMyScore', (request) => scoreAndTell(ctx, request, SUBMIT, async (id) => {
     const match = await loadMatch(ctx, id);
     return { match, reply: match };
   }));

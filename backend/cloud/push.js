@@ -9,19 +9,22 @@ function label(user) {
   return (user && (user.name || user.username)) || 'Your opponent';
 }
 
-const PUSH_TARGET = `SELECT "userDevice", "deviceToken", "isAgent",
-    EXISTS (SELECT 1 FROM "_Installation" WHERE "pushId" = $1) AS "hasInstallation" FROM "_User" WHERE "objectId" = $1`;
+// Where a player's pushes go, from their user row `u`: the columns to_device, to_token,
+// to_agent, to_installed.
+const pushTargetSql = (u) => `${u}."userDevice"::text AS to_device, ${u}."deviceToken"::text AS to_token, ${u}."isAgent" AS to_agent,
+    EXISTS (SELECT 1 FROM "_Installation" i WHERE i."pushId" = ${u}."objectId") AS to_installed`;
+const PUSH_TARGET = `SELECT ${pushTargetSql('u')} FROM "_User" u WHERE u."objectId" = $1`;
 
-async function notify(ctx, userId, condition, alert, match) {
+// `target`: the player's row of pushTargetSql when the caller has read it already.
+async function notify(ctx, userId, condition, alert, match, target) {
   try {
-    const { rows } = await ctx.db.query({ name: 'push-target', text: PUSH_TARGET, values: [userId] });
-    const u = rows[0];
-    if (!u || u.isAgent) return;
+    const u = target || (await ctx.db.query({ name: 'push-target', text: PUSH_TARGET, values: [userId] })).rows[0];
+    if (!u || u.to_agent) return;
     const custom = { condition, matchId: (match && match.objectId) || '', categoryName: (match && match.matchCategory) || '', code: CODES[condition] };
-    if (u.userDevice === 'android' && u.deviceToken) {
-      await ctx.relay.deliver(u.deviceToken, { alert, badge: 1, sound: 'default', custom });
+    if (u.to_device === 'android' && u.to_token) {
+      await ctx.relay.deliver(u.to_token, { alert, badge: 1, sound: 'default', custom });
     }
-    if (u.hasInstallation) {
+    if (u.to_installed) {
       const where = new ctx.Parse.Query(ctx.Parse.Installation);
       where.equalTo('pushId', userId);
       await ctx.Parse.Push.send({ where, data: { alert, badge: 1, sound: 'default', custom } }, { useMasterKey: true });
@@ -32,4 +35,4 @@ async function notify(ctx, userId, condition, alert, match) {
   }
 }
 
-module.exports = { notify, label, CODES };
+module.exports = { notify, label, pushTargetSql, CODES };

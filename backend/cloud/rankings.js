@@ -72,9 +72,13 @@ async function foldQueuedTotals(ctx, matchId) {
   try {
     await fold(ctx, matchId);
   } catch (e) {
-    // The amounts stay queued; the next fold or the sweep adds them.
-    ctx.log.warn(`queued totals: fold of match ${matchId} failed (${e.message}); the sweep adds them later`);
+    foldFailed(ctx, matchId, e.message);
   }
+}
+
+// The amounts stay queued; the next fold or the sweep adds them.
+function foldFailed(ctx, matchId, message) {
+  ctx.log.warn(`queued totals: fold of match ${matchId} failed (${message}); the sweep adds them later`);
 }
 
 // Picks up what a process that stopped between a decision and its fold left queued.
@@ -142,4 +146,4 @@ function register(ctx) {
   Parse.Cloud.define('getMyRank', (request) => myRank(ctx, request));
 }
 
-module.exports = { register, leaveTally, agentFilter, myRank, rebuildTally, foldQueuedTotals, sweepQueuedTotals, BAND };
+module.exports = { register, leaveTally, agentFilter, myRank, rebuildTally, foldQueuedTotals, foldFailed, sweepQueuedTotals, BAND };

@@ -5,19 +5,29 @@
 // decision waits on another's row; one fold at a time moves the queues into CountryRank and
 // ScoreTally.
 const { BAND } = require('../cloud/rankings');
+const { MATCH_FROM, matchJsonSql } = require('../cloud/records');
+const { pushTargetSql } = require('../cloud/push');
 
 const FOLD_LOCK = 72541803; // advisory lock key: one fold of the queues at a time
+// Held by the fold running, for others to wait on. Apart from FOLD_LOCK, so the waiters' short
+// shared locks never make the next fold's try for FOLD_LOCK fail: they did, and waiters then
+// went round without waiting until they gave up (6.5 rounds a request at 4 processes).
+const FOLD_RUNNING = 72541804;
 // A fold waits this long for the one before it; the sweep adds what is left.
 const FOLD_WAIT_MS = 5000;
 // How many folds of others a submission waits for before it leaves its amounts to the sweep.
 const FOLD_ROUNDS = 20;
 
 const SQL = [
+  // The queues are only ever taken whole or looked up by match: a row needs no key of its own
+  // (an older world's "id" goes, with its index and sequence, which every queued amount paid for).
   `CREATE TABLE IF NOT EXISTS "CountryScoreDelta" (
-     "id" bigserial PRIMARY KEY, "matchId" text NOT NULL, "countryName" text NOT NULL, "score" double precision NOT NULL)`,
+     "matchId" text NOT NULL, "countryName" text NOT NULL, "score" double precision NOT NULL)`,
+  'ALTER TABLE "CountryScoreDelta" DROP COLUMN IF EXISTS "id"',
   'CREATE INDEX IF NOT EXISTS "CountryScoreDelta_matchId_idx" ON "CountryScoreDelta" ("matchId")',
   `CREATE TABLE IF NOT EXISTS "ScoreTallyDelta" (
-     "id" bigserial PRIMARY KEY, "matchId" text NOT NULL, "level" smallint NOT NULL, "bucket" bigint NOT NULL, "players" integer NOT NULL)`,
+     "matchId" text NOT NULL, "level" smallint NOT NULL, "bucket" bigint NOT NULL, "players" integer NOT NULL)`,
+  'ALTER TABLE "ScoreTallyDelta" DROP COLUMN IF EXISTS "id"',
   'CREATE INDEX IF NOT EXISTS "ScoreTallyDelta_matchId_idx" ON "ScoreTallyDelta" ("matchId")',
 
   // Stores the score of player p_me under the match's row lock and, when both are in, decides
@@ -115,10 +125,10 @@ const SQL = [
   // Moves every queued amount into CountryRank and ScoreTally, in one transaction, one fold at
   // a time. Given a match, answers 0 once its amounts are in, by this fold or by another; while
   // another fold runs it waits for that one to end, and all who wait wake together (a shared
-  // lock, taken and given back at once), instead of each taking the fold's lock in turn: under
-  // load most find their amounts folded already. Answers -1 when the sweep (no match) finds a
-  // fold running, or when a match's amounts are still queued after FOLD_ROUNDS waits (the
-  // sweep adds them). Else answers how many rows changed.
+  // lock on FOLD_RUNNING, taken and given back at once), instead of each taking the fold's lock
+  // in turn: under load most find their amounts folded already. Answers -1 when the sweep (no
+  // match) finds a fold running, or when a match's amounts are still queued after FOLD_ROUNDS
+  // waits (the sweep adds them). Else answers how many rows changed.
   `CREATE OR REPLACE FUNCTION wickora_fold_totals(p_match text) RETURNS integer LANGUAGE plpgsql AS $fn$
    DECLARE n integer; t integer;
    BEGIN
@@ -132,10 +142,12 @@ const SQL = [
          IF attempt = ${FOLD_ROUNDS} THEN RETURN -1; END IF;
          -- Session-level, so it can be given back before this transaction ends; nothing can
          -- fail between the two, and a lock wait that times out took nothing.
-         PERFORM pg_advisory_lock_shared(${FOLD_LOCK});
-         PERFORM pg_advisory_unlock_shared(${FOLD_LOCK});
+         PERFORM pg_advisory_lock_shared(${FOLD_RUNNING});
+         PERFORM pg_advisory_unlock_shared(${FOLD_RUNNING});
        END LOOP;
      END IF;
+     -- Waits at most for a waiter's shared lock, given back at once.
+     PERFORM pg_advisory_xact_lock(${FOLD_RUNNING});
      -- The fold need not wait for its commit to reach the disk while it holds the lock: lost
      -- in a crash, it is lost whole, and the amounts it took are queued still.
      PERFORM set_config('synchronous_commit', 'off', true);
@@ -155,6 +167,38 @@ const SQL = [
      RETURN n + t;
    END
    $fn$`,
+
+  // setMyScore in one round trip: wickora_submit_score and, for a stored or repeated score, the
+  // reply (the match as JSON text without its questions and closing brace, as
+  // records.matchJsonSql), what its pushes say and where they go (the opponent, as push.js
+  // reads it), committed together; then for a decision the fold of its queued amounts, in a
+  // transaction of its own. A failed fold leaves them queued for the sweep and is told in
+  // fold_error; the decision stands. Call it outside a transaction block.
+  `CREATE OR REPLACE PROCEDURE wickora_score(p_match text, p_me text, p_score double precision, p_agent_score double precision,
+     INOUT outcome text DEFAULT NULL, INOUT verdict text DEFAULT NULL, INOUT seat text DEFAULT NULL, INOUT opponent text DEFAULT NULL,
+     INOUT reply text DEFAULT NULL, INOUT category text DEFAULT NULL, INOUT status text DEFAULT NULL,
+     INOUT p1_name text DEFAULT NULL, INOUT p1_username text DEFAULT NULL, INOUT p2_name text DEFAULT NULL, INOUT p2_username text DEFAULT NULL,
+     INOUT to_device text DEFAULT NULL, INOUT to_token text DEFAULT NULL, INOUT to_agent boolean DEFAULT NULL,
+     INOUT to_installed boolean DEFAULT NULL, INOUT fold_error text DEFAULT NULL)
+   LANGUAGE plpgsql AS $fn$
+   BEGIN
+     SELECT s.outcome, s.verdict, s.seat, s.opponent INTO outcome, verdict, seat, opponent
+       FROM wickora_submit_score(p_match, p_me, p_score, p_agent_score) s;
+     IF outcome NOT IN ('scored', 'decided', 'repeat') THEN RETURN; END IF;
+     SELECT (${matchJsonSql()})::text, m."matchCategory"::text, m."gameStatus"::text,
+            p1."name"::text, p1."username"::text, p2."name"::text, p2."username"::text, ${pushTargetSql('o')}
+       INTO reply, category, status, p1_name, p1_username, p2_name, p2_username, to_device, to_token, to_agent, to_installed
+       FROM ${MATCH_FROM} LEFT JOIN "_User" o ON o."objectId" = opponent WHERE m."objectId" = p_match;
+     IF outcome = 'decided' THEN
+       COMMIT;
+       BEGIN
+         PERFORM wickora_fold_totals(p_match);
+       EXCEPTION WHEN OTHERS THEN
+         fold_error := SQLERRM;
+       END;
+     END IF;
+   END
+   $fn$`,
 ];
 
-module.exports = { SQL, FOLD_LOCK };
+module.exports = { SQL, FOLD_LOCK, FOLD_RUNNING };

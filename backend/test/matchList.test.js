@@ -91,7 +91,10 @@ test('refusals and errors beside the router are the router\'s', async () => {
 test('setMyScore beside the router answers as the router does, first and deciding, and pushes the same', async () => {
   const device = deviceToken();
   const first = await newPlayer({ name: 'Fast "First" ü', countryName: 'Kenya', fields: { userDevice: 'android', deviceToken: device } });
-  const second = await newPlayer({ countryName: 'India', fields: { multiplier: [{ type: 2, createTimeInSec: 10 }] } });
+  const secondDevice = deviceToken();
+  const second = await newPlayer({
+    countryName: 'India', fields: { multiplier: [{ type: 2, createTimeInSec: 10 }], userDevice: 'android', deviceToken: secondDevice },
+  });
   for (const [firstVia, decidingVia] of [[false, true], [true, false]]) {
     const id = await accepted(first, second);
     const score = (token, matchScore, viaRouter) => call(token, { matchId: id, matchScore }, { fn: 'setMyScore', viaRouter });
@@ -100,6 +103,8 @@ test('setMyScore beside the router answers as the router does, first and decidin
     assert.equal(opening.status, 200);
     assert.deepStrictEqual(opening.body, openingAgain.body);
     assert.equal(opening.body.result.player1Score, 41.25);
+    const told = (await poll(secondDevice, 5)).filter((p) => p.custom.condition === 'MatchScore');
+    assert.deepEqual(told.map((p) => [p.custom.matchId, p.custom.categoryName, p.alert]), [[id, 'Questions', 'Fast "First" ü has played the quiz']]);
     const deciding = await score(second.token, 120, decidingVia);
     const decidingAgain = await score(second.token, '120', !decidingVia);
     assert.equal(deciding.status, 200);

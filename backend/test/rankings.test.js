@@ -3,7 +3,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { rest, run, newPlayer, backend, database } = require('./helpers');
 const { tallyOff } = require('../bench/load');
-const { FOLD_LOCK } = require('../lib/matchSql');
+const { FOLD_LOCK, FOLD_RUNNING } = require('../lib/matchSql');
 
 async function decided(scoreA, scoreB, countries = ['Chad', 'Peru']) {
   const a = await newPlayer({ countryName: countries[0] });
@@ -119,6 +119,40 @@ test('an own rank counts a decision whose tally amounts are still queued, and th
     holder.release();
     await db.query('DELETE FROM "ScoreTallyDelta" WHERE "matchId" = \'queued-test\'');
     await db.query('DELETE FROM "ScoreTally" WHERE "level" = 1 AND "bucket" = $1', [band]);
+    await db.end();
+  }
+});
+
+test('a decision whose fold cannot run stands and is answered; its amounts reach the totals once, later', async () => {
+  const db = database();
+  const holder = await db.connect();
+  const countries = ['Tonga', 'Samoa'];
+  const totalOf = async (name) => ((await board('classes/CountryRank')).find((x) => x.countryName === name) || {}).cumulativeScore || 0;
+  try {
+    const before = await Promise.all(countries.map(totalOf));
+    const a = await newPlayer({ countryName: countries[0] });
+    const b = await newPlayer({ countryName: countries[1] });
+    const m = await run('createChallengeMatch', { categoryName: 'Questions', player2Id: b.id }, a.token);
+    await run('joinChallengeMatch', { matchId: m.objectId }, b.token);
+    await run('setMyScore', { matchId: m.objectId, matchScore: '31.5' }, a.token);
+    // Holding the locks of a running fold makes the decision's fold give up waiting.
+    await holder.query('SELECT pg_advisory_lock($1), pg_advisory_lock($2)', [FOLD_LOCK, FOLD_RUNNING]);
+    const decided = await run('setMyScore', { matchId: m.objectId, matchScore: '12' }, b.token);
+    assert.equal(decided.gameStatus, 'player1');
+    const { rows } = await db.query('SELECT count(*)::int AS n FROM "CountryScoreDelta" WHERE "matchId" = $1', [m.objectId]);
+    assert.equal(rows[0].n, 2, 'both amounts wait in the queue');
+    await holder.query('SELECT pg_advisory_unlock($1), pg_advisory_unlock($2)', [FOLD_LOCK, FOLD_RUNNING]);
+    let after = [];
+    for (let i = 0; i < 60; i++) {
+      after = await Promise.all(countries.map(totalOf));
+      if (after[0] !== before[0] && after[1] !== before[1]) break;
+      await new Promise((resolve) => { setTimeout(resolve, 100); });
+    }
+    assert.deepEqual(after, [before[0] + 31.5, before[1] + 12], 'the sweep added each amount once');
+    assert.equal((await run('setMyScore', { matchId: m.objectId, matchScore: '12' }, b.token)).gameStatus, 'player1');
+  } finally {
+    await holder.query('SELECT pg_advisory_unlock_all()').catch(() => {});
+    holder.release();
     await db.end();
   }
 });
