@@ -123,22 +123,11 @@ struct Renderer::Impl {
         }
         if (d.none()) return;
         const std::string snapshotProblem = keepSnapshot(stage, d, data, width, height, stride);
-        if (const DisplayObject* fading = damage.fadeStartingFromScreen()) {
-            // Copied before this frame draws over it.
-            SurfaceRef copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-            if (cairo_surface_status(copy.get()) == CAIRO_STATUS_SUCCESS) {
-                cairo_surface_flush(copy.get());
-                copyRows(cairo_image_surface_get_data(copy.get()), cairo_image_surface_get_stride(copy.get()), data,
-                         stride, 0, 0, width, height);
-                cairo_surface_mark_dirty(copy.get());
-                fadingFromScreen = fading;
-                screenCopy = std::move(copy);
-            }
-        }
         for (const auto& r : d.rects) cairo_rectangle(draw.cr, r.x, r.y, r.width, r.height);
         if (!d.full) cairo_clip(draw.cr);
         cairo_new_path(draw.cr);
         if (!snapshotValid) {
+            keepScreenForFade(data, width, height, stride);
             lastError = drawOn(stage, draw.cr, nullptr);
             return;
         }
@@ -146,6 +135,21 @@ struct Renderer::Impl {
         copySnapshot(d, data, width, height, stride);
         lastError = snapshotUpTo < damage.leafCount() ? drawOn(stage, draw.cr, nullptr, damage.leafObject(snapshotUpTo)) : "";
         if (!snapshotProblem.empty()) lastError = snapshotProblem;
+    }
+
+    // A group starting to fade whose picture is the frame on screen gets a copy of it, taken
+    // before this frame draws over it. Only a frame drawn from the start can use it.
+    void keepScreenForFade(const std::uint8_t* data, int width, int height, int stride) {
+        const DisplayObject* fading = damage.fadeStartingFromScreen();
+        if (!fading) return;
+        SurfaceRef copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+        if (cairo_surface_status(copy.get()) != CAIRO_STATUS_SUCCESS) return;
+        cairo_surface_flush(copy.get());
+        copyRows(cairo_image_surface_get_data(copy.get()), cairo_image_surface_get_stride(copy.get()), data, stride, 0,
+                 0, width, height);
+        cairo_surface_mark_dirty(copy.get());
+        fadingFromScreen = fading;
+        screenCopy = std::move(copy);
     }
 
     // Keeps, for frames that repaint much of the screen, the pixels of the start of the drawing
