@@ -117,11 +117,6 @@ const SQL = [
    END
    $fn$`,
 
-  `CREATE OR REPLACE FUNCTION wickora_folded(p_match text) RETURNS boolean LANGUAGE sql STABLE AS $fn$
-     SELECT NOT EXISTS (SELECT 1 FROM "CountryScoreDelta" WHERE "matchId" = p_match)
-        AND NOT EXISTS (SELECT 1 FROM "ScoreTallyDelta" WHERE "matchId" = p_match)
-   $fn$`,
-
   // Moves every queued amount into CountryRank and ScoreTally, in one transaction, one fold at
   // a time. Given a match, answers 0 once its amounts are in, by this fold or by another; while
   // another fold runs it waits for that one to end, and all who wait wake together (a shared
@@ -130,14 +125,15 @@ const SQL = [
   // match) finds a fold running, or when a match's amounts are still queued after FOLD_ROUNDS
   // waits (the sweep adds them). Else answers how many rows changed.
   `CREATE OR REPLACE FUNCTION wickora_fold_totals(p_match text) RETURNS integer LANGUAGE plpgsql AS $fn$
-   DECLARE n integer; t integer;
+   DECLARE n integer;
    BEGIN
      IF p_match IS NULL THEN
        IF NOT pg_try_advisory_xact_lock(${FOLD_LOCK}) THEN RETURN -1; END IF;
      ELSE
        PERFORM set_config('lock_timeout', '${FOLD_WAIT_MS}ms', true);
        FOR attempt IN 1..${FOLD_ROUNDS} LOOP
-         IF wickora_folded(p_match) THEN RETURN 0; END IF;
+         IF NOT EXISTS (SELECT 1 FROM "CountryScoreDelta" WHERE "matchId" = p_match)
+            AND NOT EXISTS (SELECT 1 FROM "ScoreTallyDelta" WHERE "matchId" = p_match) THEN RETURN 0; END IF;
          EXIT WHEN pg_try_advisory_xact_lock(${FOLD_LOCK});
          IF attempt = ${FOLD_ROUNDS} THEN RETURN -1; END IF;
          -- Session-level, so it can be given back before this transaction ends; nothing can
@@ -151,22 +147,31 @@ const SQL = [
      -- The fold need not wait for its commit to reach the disk while it holds the lock: lost
      -- in a crash, it is lost whole, and the amounts it took are queued still.
      PERFORM set_config('synchronous_commit', 'off', true);
+     -- Both queues in one statement: all its parts see the same snapshot, and a fold is one
+     -- plan to run, not two.
      WITH taken AS (DELETE FROM "CountryScoreDelta" RETURNING "countryName", "score"),
-          sums AS (SELECT "countryName", sum("score") AS score FROM taken GROUP BY "countryName")
-     INSERT INTO "CountryRank" ("objectId", "countryName", "cumulativeScore", "createdAt", "updatedAt", "_rperm", "_wperm")
-       SELECT left(md5(random()::text || clock_timestamp()::text || "countryName"), 10), "countryName", score, now(), now(), '{*}', '{}'
-         FROM sums ORDER BY "countryName"
-     ON CONFLICT ("countryName") DO UPDATE
-       SET "cumulativeScore" = COALESCE("CountryRank"."cumulativeScore", 0) + EXCLUDED."cumulativeScore", "updatedAt" = now();
-     GET DIAGNOSTICS n = ROW_COUNT;
-     WITH taken AS (DELETE FROM "ScoreTallyDelta" RETURNING "level", "bucket", "players"),
-          sums AS (SELECT "level", "bucket", sum("players")::int AS players FROM taken GROUP BY 1, 2 HAVING sum("players") <> 0)
-     INSERT INTO "ScoreTally" ("level", "bucket", "players") SELECT * FROM sums ORDER BY 1, 2
-     ON CONFLICT ("level", "bucket") DO UPDATE SET "players" = "ScoreTally"."players" + EXCLUDED."players";
-     GET DIAGNOSTICS t = ROW_COUNT;
-     RETURN n + t;
+          sums AS (SELECT "countryName", sum("score") AS score FROM taken GROUP BY "countryName"),
+          countries AS (
+            INSERT INTO "CountryRank" ("objectId", "countryName", "cumulativeScore", "createdAt", "updatedAt", "_rperm", "_wperm")
+              SELECT left(md5(random()::text || clock_timestamp()::text || "countryName"), 10), "countryName", score, now(), now(), '{*}', '{}'
+                FROM sums ORDER BY "countryName"
+            ON CONFLICT ("countryName") DO UPDATE
+              SET "cumulativeScore" = COALESCE("CountryRank"."cumulativeScore", 0) + EXCLUDED."cumulativeScore", "updatedAt" = now()
+            RETURNING 1),
+          tally_taken AS (DELETE FROM "ScoreTallyDelta" RETURNING "level", "bucket", "players"),
+          tally_sums AS (SELECT "level", "bucket", sum("players")::int AS players FROM tally_taken GROUP BY 1, 2 HAVING sum("players") <> 0),
+          tally AS (
+            INSERT INTO "ScoreTally" ("level", "bucket", "players") SELECT * FROM tally_sums ORDER BY 1, 2
+            ON CONFLICT ("level", "bucket") DO UPDATE SET "players" = "ScoreTally"."players" + EXCLUDED."players"
+            RETURNING 1)
+     SELECT (SELECT count(*) FROM countries) + (SELECT count(*) FROM tally) INTO n;
+     RETURN n;
    END
    $fn$`,
+
+  // Was the test of a match's amounts being folded; a SQL function is planned again in every
+  // transaction that calls it, so the fold asks in statements of its own (plans kept).
+  'DROP FUNCTION IF EXISTS wickora_folded(text)',
 
   // setMyScore in one round trip: wickora_submit_score and, for a stored or repeated score, the
   // reply (the match as JSON text without its questions and closing brace, as

@@ -64,15 +64,26 @@ const SQL = [
   'DROP INDEX IF EXISTS "Match_player2_idx"',
   'CREATE INDEX IF NOT EXISTS "Match_player1_list_idx" ON "Match" ("player1", "isCurrent", "updatedAt" DESC) INCLUDE ("player2")',
   'CREATE INDEX IF NOT EXISTS "Match_player2_list_idx" ON "Match" ("player2", "isCurrent", "updatedAt" DESC)',
+  // A match's questions (matchData, about 1 kB) are written once and read by id into the
+  // question cache; kept out of the row, every score, join and decision writes a row of about
+  // 200 bytes to the table and its WAL instead of 1.2 kB. Set only once: it invalidates plans.
+  `DO $$ BEGIN
+     IF NOT EXISTS (SELECT 1 FROM pg_class WHERE oid = '"Match"'::regclass AND 'toast_tuple_target=128' = ANY (reloptions)) THEN
+       ALTER TABLE "Match" SET (toast_tuple_target = 128);
+     END IF;
+   END $$`,
   `CREATE INDEX IF NOT EXISTS "Match_waiting_idx" ON "Match" ("matchCategory", "createdAt") WHERE "isWaiting" AND "player2" IS NULL`,
   `CREATE UNIQUE INDEX IF NOT EXISTS "Match_pending_challenge_key" ON "Match" ("player1", "player2")
      WHERE "kind" = 'challenge' AND "isWaiting" AND "isCurrent" = 'true'`,
-  'CREATE INDEX IF NOT EXISTS "_User_cumulativeScore_idx" ON "_User" ("cumulativeScore")',
-  // The player board and the own-rank count: ranked players only, so agents cost nothing. It
-  // holds the id and the read permissions, so a page far down is picked from the index alone.
-  // A score change writes one entry here, as before; only a change of the ACL writes one more.
+  // The one score index: the player board, the own-rank count and Parse's own score-ordered
+  // finds (its "isAgent" <> true OR IS NULL cannot use a partial index). It holds the id, the
+  // read permissions and isAgent, so a page far down is picked from the index alone. Every
+  // decision writes both players' entries in each score index, so there is only this one.
+  // Agents keep a total of 0 and sit at the far end.
+  'CREATE INDEX IF NOT EXISTS "_User_score_page_idx" ON "_User" ("cumulativeScore") INCLUDE ("objectId", "_rperm", "isAgent")',
   'DROP INDEX IF EXISTS "_User_ranked_score_idx"',
-  'CREATE INDEX IF NOT EXISTS "_User_ranked_page_idx" ON "_User" ("cumulativeScore") INCLUDE ("objectId", "_rperm") WHERE "isAgent" IS NOT TRUE',
+  'DROP INDEX IF EXISTS "_User_ranked_page_idx"',
+  'DROP INDEX IF EXISTS "_User_cumulativeScore_idx"',
   'CREATE INDEX IF NOT EXISTS "CountryRank_cumulativeScore_idx" ON "CountryRank" ("cumulativeScore")',
   `CREATE TABLE IF NOT EXISTS "ScoreTally" ("level" smallint NOT NULL, "bucket" bigint NOT NULL, "players" integer NOT NULL,
      PRIMARY KEY ("level", "bucket"))`,
