@@ -1,22 +1,38 @@
 'use strict';
 // Server-side parts of the match rules: the deciding submission as one statement, and the
 // totals most decisions share (a country's row, the player board's tally rows of the common
-// totals), which deciding submissions add to through queues of per-match amounts so no
-// decision waits on another's row; one fold at a time moves the queues into CountryRank and
-// ScoreTally.
+// totals), which deciding submissions add to through queues of per-match amounts, so no
+// decision holds such a row through its durable commit; each decision's fold then moves its
+// own amounts into CountryRank and ScoreTally, and a sweep moves whatever is left.
 const { BAND } = require('../cloud/rankings');
 const { MATCH_FROM, matchJsonSql } = require('../cloud/records');
 const { pushTargetSql } = require('../cloud/push');
 
-const FOLD_LOCK = 72541803; // advisory lock key: one fold of the queues at a time
-// Held by the fold running, for others to wait on. Apart from FOLD_LOCK, so the waiters' short
-// shared locks never make the next fold's try for FOLD_LOCK fail: they did, and waiters then
-// went round without waiting until they gave up (6.5 rounds a request at 4 processes).
-const FOLD_RUNNING = 72541804;
-// A fold waits this long for the one before it; the sweep adds what is left.
+const FOLD_LOCK = 72541803; // advisory lock key: one sweep of the whole queues at a time
+// A decision's fold waits this long for the rows it adds to; the sweep adds what is left.
 const FOLD_WAIT_MS = 5000;
-// How many folds of others a submission waits for before it leaves its amounts to the sweep.
-const FOLD_ROUNDS = 20;
+
+// Moves queued amounts (those of `taken`, a condition on the queue rows) into CountryRank and
+// ScoreTally in one statement and answers how many rows changed. Rows are locked in one order
+// by every fold: countries by name, then tally rows by key.
+function foldSql(taken) {
+  return `WITH taken AS (DELETE FROM "CountryScoreDelta" WHERE ${taken} RETURNING "countryName", "score"),
+          sums AS (SELECT "countryName", sum("score") AS score FROM taken GROUP BY "countryName"),
+          countries AS (
+            INSERT INTO "CountryRank" ("objectId", "countryName", "cumulativeScore", "createdAt", "updatedAt", "_rperm", "_wperm")
+              SELECT left(md5(random()::text || clock_timestamp()::text || "countryName"), 10), "countryName", score, now(), now(), '{*}', '{}'
+                FROM sums ORDER BY "countryName"
+            ON CONFLICT ("countryName") DO UPDATE
+              SET "cumulativeScore" = COALESCE("CountryRank"."cumulativeScore", 0) + EXCLUDED."cumulativeScore", "updatedAt" = now()
+            RETURNING 1),
+          tally_taken AS (DELETE FROM "ScoreTallyDelta" WHERE ${taken} RETURNING "level", "bucket", "players"),
+          tally_sums AS (SELECT "level", "bucket", sum("players")::int AS players FROM tally_taken GROUP BY 1, 2 HAVING sum("players") <> 0),
+          tally AS (
+            INSERT INTO "ScoreTally" ("level", "bucket", "players") SELECT * FROM tally_sums ORDER BY 1, 2
+            ON CONFLICT ("level", "bucket") DO UPDATE SET "players" = "ScoreTally"."players" + EXCLUDED."players"
+            RETURNING 1)
+     SELECT (SELECT count(*) FROM countries) + (SELECT count(*) FROM tally)`;
+}
 
 const SQL = [
   // The queues are only ever taken whole or looked up by match: a row needs no key of its own
@@ -117,60 +133,30 @@ const SQL = [
    END
    $fn$`,
 
-  // Moves every queued amount into CountryRank and ScoreTally, in one transaction, one fold at
-  // a time. Given a match, answers 0 once its amounts are in, by this fold or by another; while
-  // another fold runs it waits for that one to end, and all who wait wake together (a shared
-  // lock on FOLD_RUNNING, taken and given back at once), instead of each taking the fold's lock
-  // in turn: under load most find their amounts folded already. Answers -1 when the sweep (no
-  // match) finds a fold running, or when a match's amounts are still queued after FOLD_ROUNDS
-  // waits (the sweep adds them). Else answers how many rows changed.
+  // Given a match, moves that match's queued amounts into CountryRank and ScoreTally and
+  // answers how many rows changed: a decision's totals are in before it is answered, and no
+  // decision waits for a fold of others' (they waited about a fold and a half on the one fold
+  // lock). The rows it adds to are held only until this transaction's commit, which does not
+  // wait for the disk, not through a decision's durable commit. Found taken by the sweep, they
+  // are in once the sweep has committed (the DELETE waits for it). Without a match (the sweep),
+  // moves everything queued, one sweep at a time: answers -1 when another sweep runs.
   `CREATE OR REPLACE FUNCTION wickora_fold_totals(p_match text) RETURNS integer LANGUAGE plpgsql AS $fn$
    DECLARE n integer;
    BEGIN
+     -- Lost in a crash, a fold is lost whole, and the amounts it took are queued still.
+     PERFORM set_config('synchronous_commit', 'off', true);
      IF p_match IS NULL THEN
        IF NOT pg_try_advisory_xact_lock(${FOLD_LOCK}) THEN RETURN -1; END IF;
+       ${foldSql('true')} INTO n;
      ELSE
        PERFORM set_config('lock_timeout', '${FOLD_WAIT_MS}ms', true);
-       FOR attempt IN 1..${FOLD_ROUNDS} LOOP
-         IF NOT EXISTS (SELECT 1 FROM "CountryScoreDelta" WHERE "matchId" = p_match)
-            AND NOT EXISTS (SELECT 1 FROM "ScoreTallyDelta" WHERE "matchId" = p_match) THEN RETURN 0; END IF;
-         EXIT WHEN pg_try_advisory_xact_lock(${FOLD_LOCK});
-         IF attempt = ${FOLD_ROUNDS} THEN RETURN -1; END IF;
-         -- Session-level, so it can be given back before this transaction ends; nothing can
-         -- fail between the two, and a lock wait that times out took nothing.
-         PERFORM pg_advisory_lock_shared(${FOLD_RUNNING});
-         PERFORM pg_advisory_unlock_shared(${FOLD_RUNNING});
-       END LOOP;
+       ${foldSql('"matchId" = p_match')} INTO n;
      END IF;
-     -- Waits at most for a waiter's shared lock, given back at once.
-     PERFORM pg_advisory_xact_lock(${FOLD_RUNNING});
-     -- The fold need not wait for its commit to reach the disk while it holds the lock: lost
-     -- in a crash, it is lost whole, and the amounts it took are queued still.
-     PERFORM set_config('synchronous_commit', 'off', true);
-     -- Both queues in one statement: all its parts see the same snapshot, and a fold is one
-     -- plan to run, not two.
-     WITH taken AS (DELETE FROM "CountryScoreDelta" RETURNING "countryName", "score"),
-          sums AS (SELECT "countryName", sum("score") AS score FROM taken GROUP BY "countryName"),
-          countries AS (
-            INSERT INTO "CountryRank" ("objectId", "countryName", "cumulativeScore", "createdAt", "updatedAt", "_rperm", "_wperm")
-              SELECT left(md5(random()::text || clock_timestamp()::text || "countryName"), 10), "countryName", score, now(), now(), '{*}', '{}'
-                FROM sums ORDER BY "countryName"
-            ON CONFLICT ("countryName") DO UPDATE
-              SET "cumulativeScore" = COALESCE("CountryRank"."cumulativeScore", 0) + EXCLUDED."cumulativeScore", "updatedAt" = now()
-            RETURNING 1),
-          tally_taken AS (DELETE FROM "ScoreTallyDelta" RETURNING "level", "bucket", "players"),
-          tally_sums AS (SELECT "level", "bucket", sum("players")::int AS players FROM tally_taken GROUP BY 1, 2 HAVING sum("players") <> 0),
-          tally AS (
-            INSERT INTO "ScoreTally" ("level", "bucket", "players") SELECT * FROM tally_sums ORDER BY 1, 2
-            ON CONFLICT ("level", "bucket") DO UPDATE SET "players" = "ScoreTally"."players" + EXCLUDED."players"
-            RETURNING 1)
-     SELECT (SELECT count(*) FROM countries) + (SELECT count(*) FROM tally) INTO n;
      RETURN n;
    END
    $fn$`,
 
-  // Was the test of a match's amounts being folded; a SQL function is planned again in every
-  // transaction that calls it, so the fold asks in statements of its own (plans kept).
+  // Was the test of a match's amounts being folded, when decisions waited for others' folds.
   'DROP FUNCTION IF EXISTS wickora_folded(text)',
 
   // setMyScore in one round trip: wickora_submit_score and, for a stored or repeated score, the
@@ -206,4 +192,4 @@ const SQL = [
    $fn$`,
 ];
 
-module.exports = { SQL, FOLD_LOCK, FOLD_RUNNING };
+module.exports = { SQL, FOLD_LOCK };

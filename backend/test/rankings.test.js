@@ -3,7 +3,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { rest, run, newPlayer, backend, database } = require('./helpers');
 const { tallyOff } = require('../bench/load');
-const { FOLD_LOCK, FOLD_RUNNING } = require('../lib/matchSql');
+const { FOLD_LOCK } = require('../lib/matchSql');
 
 async function decided(scoreA, scoreB, countries = ['Chad', 'Peru']) {
   const a = await newPlayer({ countryName: countries[0] });
@@ -135,13 +135,15 @@ test('a decision whose fold cannot run stands and is answered; its amounts reach
     const m = await run('createChallengeMatch', { categoryName: 'Questions', player2Id: b.id }, a.token);
     await run('joinChallengeMatch', { matchId: m.objectId }, b.token);
     await run('setMyScore', { matchId: m.objectId, matchScore: '31.5' }, a.token);
-    // Holding the locks of a running fold makes the decision's fold give up waiting.
-    await holder.query('SELECT pg_advisory_lock($1), pg_advisory_lock($2)', [FOLD_LOCK, FOLD_RUNNING]);
+    // Another transaction holding a country's row makes the decision's fold give up waiting.
+    await holder.query('BEGIN');
+    await holder.query(`INSERT INTO "CountryRank" ("objectId", "countryName", "cumulativeScore") VALUES ('heldTonga', $1, 0)
+      ON CONFLICT ("countryName") DO UPDATE SET "updatedAt" = now()`, [countries[0]]);
     const decided = await run('setMyScore', { matchId: m.objectId, matchScore: '12' }, b.token);
     assert.equal(decided.gameStatus, 'player1');
     const { rows } = await db.query('SELECT count(*)::int AS n FROM "CountryScoreDelta" WHERE "matchId" = $1', [m.objectId]);
     assert.equal(rows[0].n, 2, 'both amounts wait in the queue');
-    await holder.query('SELECT pg_advisory_unlock($1), pg_advisory_unlock($2)', [FOLD_LOCK, FOLD_RUNNING]);
+    await holder.query('ROLLBACK');
     let after = [];
     for (let i = 0; i < 60; i++) {
       after = await Promise.all(countries.map(totalOf));
@@ -151,7 +153,7 @@ test('a decision whose fold cannot run stands and is answered; its amounts reach
     assert.deepEqual(after, [before[0] + 31.5, before[1] + 12], 'the sweep added each amount once');
     assert.equal((await run('setMyScore', { matchId: m.objectId, matchScore: '12' }, b.token)).gameStatus, 'player1');
   } finally {
-    await holder.query('SELECT pg_advisory_unlock_all()').catch(() => {});
+    await holder.query('ROLLBACK').catch(() => {});
     holder.release();
     await db.end();
   }
