@@ -119,19 +119,21 @@ Bytes zlibOf(const Bytes& raw) {
     return out;
 }
 
-// 13 x 7 at `depth` bits; each row its own filter (0..4 in turn) over a pattern of the palette.
+// 40 x 25 at `depth` bits; each row its own filter (0..4 in turn) over scattered indices.
 struct Picture {
-    int width = 13, height = 7, depth = 8, colours = 12, alphas = 12;
+    int width = 40, height = 25, depth = 8, colours = 256, alphas = 256;
     int firstFilter = 0;
 };
 
 Bytes rowsOf(const Picture& p) {
     const std::size_t rowBytes = (static_cast<std::size_t>(p.width) * p.depth + 7) / 8;
     Bytes raw, above(rowBytes, 0);
+    std::uint32_t noise = 12345;  // scattered indices, so that every predictor's ties come up
     for (int y = 0; y < p.height; ++y) {
         Bytes row(rowBytes, 0);
         for (int x = 0; x < p.width; ++x) {
-            const unsigned index = static_cast<unsigned>(x * 5 + y * 3 + x * y) % (1u << p.depth);
+            noise = noise * 1103515245u + 12345u;
+            const unsigned index = (noise >> 16) % (1u << p.depth);
             const int bit = x * p.depth;
             row[static_cast<std::size_t>(bit / 8)] |= static_cast<std::uint8_t>(index << (8 - p.depth - bit % 8));
         }
@@ -205,7 +207,7 @@ TEST(PalettePng, HandBuiltFilesDecodeOrGoToLibpng) {
         {"up on the first row", [&] { return plain({.firstFilter = 2}); }, true, ""},
         {"average on the first row", [&] { return plain({.firstFilter = 3}); }, true, ""},
         {"paeth on the first row", [&] { return plain({.firstFilter = 4}); }, true, ""},
-        {"4 bits", [&] { return plain({.depth = 4}); }, true, ""},
+        {"4 bits", [&] { return plain({.depth = 4, .colours = 16, .alphas = 16}); }, true, ""},
         {"2 bits", [&] { return plain({.depth = 2, .colours = 4, .alphas = 4}); }, true, ""},
         {"1 bit, wider than a byte", [&] { return plain({.width = 21, .depth = 1, .colours = 2, .alphas = 2}); }, true, ""},
         {"opaque palette", [&] { return plain({.alphas = 0}); }, true, ""},
@@ -222,8 +224,8 @@ TEST(PalettePng, HandBuiltFilesDecodeOrGoToLibpng) {
         {"deflate data spoilt", [&] { return spoilt({}, [](auto& c) { c[firstIdat(c)].data[5] ^= 0x55; }); }, false, "IDAT"},
         {"Adler-32 spoilt", [&] { return spoilt({}, [](auto& c) { c[c.size() - 2].data.back() ^= 1; }); }, false, "IDAT"},
         {"data after the stream", [&] { return spoilt({}, [](auto& c) { c[c.size() - 2].data.push_back(0); }); }, false, ""},
-        {"small zlib window, whole picture in it", [&] { return spoilt({}, [&](auto& c) { smallWindow(c, 0x18); }); }, true, ""},
-        {"zlib window smaller than the picture", [&] { return spoilt({.width = 40, .height = 20}, [&](auto& c) { smallWindow(c, 0x08); }); }, false, ""},
+        {"small zlib window, whole picture in it", [&] { return spoilt({}, [&](auto& c) { smallWindow(c, 0x38); }); }, true, ""},
+        {"zlib window smaller than the picture", [&] { return spoilt({}, [&](auto& c) { smallWindow(c, 0x08); }); }, false, ""},
         {"chunk between IDATs", [&] { return spoilt({}, [](auto& c) { c.insert(c.begin() + static_cast<std::ptrdiff_t>(firstIdat(c)) + 1, {"tEXt", {'a', 0}}); }); }, false, ""},
         {"unknown critical chunk", [&] { return spoilt({}, [](auto& c) { c.insert(c.begin() + 1, {"CRIT", {1}}); }); }, false, "CRIT"},
         {"transparency list longer than the palette", [&] { return plain({.colours = 4, .alphas = 6}); }, false, ""},
