@@ -127,6 +127,7 @@ IndexedPng::Opened IndexedPng::open(const std::string& path, std::unique_ptr<Ind
     }
     std::unique_ptr<IndexedPng> png(new IndexedPng());
     png->width_ = static_cast<int>(header->width);
+    png->rowStride_ = header->width;
     png->height_ = static_cast<int>(header->height);
     std::uint8_t rgb[3 * 256];
     for (int i = 0; i < header->paletteSize; ++i) {
@@ -167,6 +168,18 @@ bool IndexedPng::finish(std::string& error) {
 bool IndexedPng::readRowsUpTo(int rows, std::string& error) {
     rows = std::min(rows, height_);
     if (rows <= rowsRead_) return true;
+    if (rowsRead_ == 0 && reader_) {
+        // A sound 8-bit sheet is inflated whole in one call, faster than zlib reads a band of it.
+        PaletteRows whole = readPaletteRows(reader_->input.file.data(), reader_->input.file.size());
+        if (whole.data && whole.depth == 8) {
+            indices_ = std::move(whole.data);
+            rowStride_ = whole.stride;
+            firstIndex_ = 1;
+            rowsRead_ = height_;
+            reader_.reset();
+            return true;
+        }
+    }
     // Not zeroed: pages are touched only as the rows reach them.
     if (!indices_) indices_ = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(width_) * height_);
     return readRows(rows - rowsRead_, indices_.get() + static_cast<std::ptrdiff_t>(rowsRead_) * width_, width_, error);
@@ -181,14 +194,14 @@ SurfaceRef IndexedPng::expand(int x, int y, int w, int h) const {
     unsigned char* data = cairo_image_surface_get_data(s.get());
     const int stride = cairo_image_surface_get_stride(s.get());
     for (int row = 0; row < h; ++row)
-        expandRow(argb_, indices_.get() + static_cast<std::ptrdiff_t>(y + row) * width_ + x, w,
+        expandRow(argb_, indices_.get() + static_cast<std::size_t>(y + row) * rowStride_ + firstIndex_ + static_cast<std::size_t>(x), w,
                   reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride));
     cairo_surface_mark_dirty(s.get());
     return s;
 }
 
 std::size_t IndexedPng::bytes() const {
-    std::size_t n = indices_ ? static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) : 0;
+    std::size_t n = indices_ ? rowStride_ * static_cast<std::size_t>(height_) : 0;
     if (reader_) n += reader_->input.file.size();
     return n;
 }

@@ -50,7 +50,9 @@ private:
     int width_ = 0, height_ = 0, rowsRead_ = 0;
     bool translucent_ = false;
     std::array<std::uint32_t, 256> argb_{};  // premultiplied pixel of each index
-    std::unique_ptr<std::uint8_t[]> indices_;  // width x height, the rows read so far filled
+    // The rows read so far: row y's indices from indices_[y * rowStride_ + firstIndex_].
+    std::unique_ptr<std::uint8_t[]> indices_;
+    std::size_t rowStride_ = 0, firstIndex_ = 0;
 };
 
 }  // namespace tessel::render

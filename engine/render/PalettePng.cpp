@@ -216,32 +216,44 @@ SurfaceRef asOpaqueWhenNoAlpha(SurfaceRef argb, bool allOpaque) {
     return opaque;
 }
 
-SurfaceRef decodePalettePng(const std::uint8_t* file, std::size_t size) {
+PaletteRows readPaletteRows(const std::uint8_t* file, std::size_t size) {
     Layout l;
     if (!readLayout(file, size, l)) return {};
+    PaletteRows out;
     const std::size_t rowBytes = (static_cast<std::size_t>(l.width) * static_cast<std::size_t>(l.depth) + 7) / 8;
-    const std::size_t stride = rowBytes + 1;  // the filter byte first
-    const std::unique_ptr<std::uint8_t[]> rows = inflateRows(l, stride * static_cast<std::size_t>(l.height));
-    if (!rows) return {};
-    const PalettePixels pixels = palettePixels(l.palette, l.colours, l.alpha, l.alphas);
-    SurfaceRef s = surfaceToOverwrite(pixels.translucent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, l.width, l.height);
+    out.stride = rowBytes + 1;  // the filter byte first
+    out.data = inflateRows(l, out.stride * static_cast<std::size_t>(l.height));
+    if (!out.data) return {};
+    const std::vector<std::uint8_t> none(rowBytes, 0);  // what lies above the first row
+    for (int y = 0; y < l.height; ++y) {
+        std::uint8_t* row = out.data.get() + out.stride * static_cast<std::size_t>(y);
+        if (!unfilter(row[0], row + 1, y == 0 ? none.data() : row - out.stride + 1, rowBytes)) return {};
+    }
+    out.width = l.width;
+    out.height = l.height;
+    out.depth = l.depth;
+    out.pixels = palettePixels(l.palette, l.colours, l.alpha, l.alphas);
+    return out;
+}
+
+SurfaceRef decodePalettePng(const std::uint8_t* file, std::size_t size) {
+    const PaletteRows rows = readPaletteRows(file, size);
+    if (!rows.data) return {};
+    const bool translucent = rows.pixels.translucent;
+    SurfaceRef s = surfaceToOverwrite(translucent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, rows.width, rows.height);
     if (!s) return {};
     cairo_surface_flush(s.get());
     unsigned char* out = cairo_image_surface_get_data(s.get());
     const int outStride = cairo_image_surface_get_stride(s.get());
-    const std::vector<std::uint8_t> none(rowBytes, 0);  // what lies above the first row
     std::uint32_t allAlpha = 0xFF000000u;
-    for (int y = 0; y < l.height; ++y) {
-        std::uint8_t* row = rows.get() + stride * static_cast<std::size_t>(y);
-        const std::uint8_t* above = y == 0 ? none.data() : row - stride + 1;
-        if (!unfilter(row[0], row + 1, above, rowBytes)) return {};
+    for (int y = 0; y < rows.height; ++y) {
         auto* line = reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(y) * outStride);
-        expandRow(pixels, row + 1, l.depth, l.width, line);
-        if (pixels.translucent)
-            for (int x = 0; x < l.width; ++x) allAlpha &= line[x];
+        expandRow(rows.pixels, rows.data.get() + rows.stride * static_cast<std::size_t>(y) + 1, rows.depth, rows.width, line);
+        if (translucent)
+            for (int x = 0; x < rows.width; ++x) allAlpha &= line[x];
     }
     cairo_surface_mark_dirty(s.get());
-    return asOpaqueWhenNoAlpha(std::move(s), pixels.translucent && (allAlpha >> 24) == 0xFF);
+    return asOpaqueWhenNoAlpha(std::move(s), translucent && (allAlpha >> 24) == 0xFF);
 }
 
 }  // namespace tessel::render

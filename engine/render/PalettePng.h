@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "render/Picture.h"
 
@@ -25,6 +26,16 @@ SurfaceRef surfaceToOverwrite(cairo_format_t format, int width, int height);
 // An ARGB32 surface whose pixels turned out all opaque, handed out as RGB24 over the same memory
 // (which Cairo copies instead of blending); otherwise the surface itself.
 SurfaceRef asOpaqueWhenNoAlpha(SurfaceRef argb, bool allOpaque);
+
+// The rows of a plain palette PNG inflated and unfiltered: row y's `depth`-bit indices start at
+// data + y * stride + 1, after its filter byte. No data when the file is left to libpng.
+struct PaletteRows {
+    int width = 0, height = 0, depth = 0;
+    std::size_t stride = 0;
+    std::unique_ptr<std::uint8_t[]> data;
+    PalettePixels pixels;
+};
+PaletteRows readPaletteRows(const std::uint8_t* file, std::size_t size);
 
 // The picture, or an empty reference when the file is not a plain palette PNG (interlaced, an
 // unknown critical chunk, a bad checksum, data too short or too long, ...): read it with libpng.
