@@ -93,9 +93,9 @@ struct DecompressorFree {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
 
-// Every row's filter byte and bytes, inflated in one call; null when the stream does not give
-// exactly that much, ends early or carries bytes after its end.
-std::unique_ptr<std::uint8_t[]> inflateRows(const Layout& l, std::size_t rowsBytes) {
+// Every row's filter byte and bytes, inflated in one call into `rows`; false when the stream
+// does not give exactly that much, ends early or carries bytes after its end.
+bool inflateRows(const Layout& l, std::uint8_t* rows, std::size_t rowsBytes) {
     std::vector<std::uint8_t> joined;
     const std::uint8_t* in = l.data.front().first;
     if (l.data.size() > 1) {
@@ -109,17 +109,14 @@ std::unique_ptr<std::uint8_t[]> inflateRows(const Layout& l, std::size_t rowsByt
     const std::size_t rowFactor = static_cast<std::size_t>(l.width) + 1;
     std::size_t limit = rowFactor * static_cast<std::size_t>(l.height);
     limit += 6 + 5 * (limit / std::min<std::size_t>(rowFactor, 32566) + 1);
-    if (l.dataBytes < 2 || l.dataBytes > limit || (in[0] & 0x0F) != 8 || (in[0] >> 4) > 7) return nullptr;
+    if (l.dataBytes < 2 || l.dataBytes > limit || (in[0] & 0x0F) != 8 || (in[0] >> 4) > 7) return false;
     const std::size_t window = std::size_t{1} << ((in[0] >> 4) + 8);
-    if (window < 32768 && rowsBytes > window) return nullptr;
+    if (window < 32768 && rowsBytes > window) return false;
     std::unique_ptr<libdeflate_decompressor, DecompressorFree> inflater(libdeflate_alloc_decompressor());
-    auto rows = std::make_unique_for_overwrite<std::uint8_t[]>(rowsBytes);
     std::size_t used = 0;
-    if (!inflater || libdeflate_zlib_decompress_ex(inflater.get(), in, l.dataBytes, rows.get(), rowsBytes, &used, nullptr) !=
-                         LIBDEFLATE_SUCCESS ||
-        used != l.dataBytes)
-        return nullptr;
-    return rows;
+    return inflater &&
+           libdeflate_zlib_decompress_ex(inflater.get(), in, l.dataBytes, rows, rowsBytes, &used, nullptr) == LIBDEFLATE_SUCCESS &&
+           used == l.dataBytes;
 }
 
 unsigned paeth(unsigned a, unsigned b, unsigned c) {
@@ -216,19 +213,32 @@ SurfaceRef asOpaqueWhenNoAlpha(SurfaceRef argb, bool allOpaque) {
     return opaque;
 }
 
+namespace {
+
+// Inflates and unfilters every row into `rows` (stride x height bytes).
+bool readRowsInto(const Layout& l, std::uint8_t* rows, std::size_t stride) {
+    if (!inflateRows(l, rows, stride * static_cast<std::size_t>(l.height))) return false;
+    const std::vector<std::uint8_t> none(stride - 1, 0);  // what lies above the first row
+    for (int y = 0; y < l.height; ++y) {
+        std::uint8_t* row = rows + stride * static_cast<std::size_t>(y);
+        if (!unfilter(row[0], row + 1, y == 0 ? none.data() : row - stride + 1, stride - 1)) return false;
+    }
+    return true;
+}
+
+std::size_t rowStride(const Layout& l) {
+    return (static_cast<std::size_t>(l.width) * static_cast<std::size_t>(l.depth) + 7) / 8 + 1;  // the filter byte first
+}
+
+}  // namespace
+
 PaletteRows readPaletteRows(const std::uint8_t* file, std::size_t size) {
     Layout l;
     if (!readLayout(file, size, l)) return {};
     PaletteRows out;
-    const std::size_t rowBytes = (static_cast<std::size_t>(l.width) * static_cast<std::size_t>(l.depth) + 7) / 8;
-    out.stride = rowBytes + 1;  // the filter byte first
-    out.data = inflateRows(l, out.stride * static_cast<std::size_t>(l.height));
-    if (!out.data) return {};
-    const std::vector<std::uint8_t> none(rowBytes, 0);  // what lies above the first row
-    for (int y = 0; y < l.height; ++y) {
-        std::uint8_t* row = out.data.get() + out.stride * static_cast<std::size_t>(y);
-        if (!unfilter(row[0], row + 1, y == 0 ? none.data() : row - out.stride + 1, rowBytes)) return {};
-    }
+    out.stride = rowStride(l);
+    out.data = std::make_unique_for_overwrite<std::uint8_t[]>(out.stride * static_cast<std::size_t>(l.height));
+    if (!readRowsInto(l, out.data.get(), out.stride)) return {};
     out.width = l.width;
     out.height = l.height;
     out.depth = l.depth;
@@ -237,23 +247,28 @@ PaletteRows readPaletteRows(const std::uint8_t* file, std::size_t size) {
 }
 
 SurfaceRef decodePalettePng(const std::uint8_t* file, std::size_t size) {
-    const PaletteRows rows = readPaletteRows(file, size);
-    if (!rows.data) return {};
-    const bool translucent = rows.pixels.translucent;
-    SurfaceRef s = surfaceToOverwrite(translucent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, rows.width, rows.height);
+    Layout l;
+    if (!readLayout(file, size, l)) return {};
+    const PalettePixels pixels = palettePixels(l.palette, l.colours, l.alpha, l.alphas);
+    SurfaceRef s = surfaceToOverwrite(pixels.translucent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, l.width, l.height);
     if (!s) return {};
-    cairo_surface_flush(s.get());
     unsigned char* out = cairo_image_surface_get_data(s.get());
-    const int outStride = cairo_image_surface_get_stride(s.get());
+    const std::size_t outStride = static_cast<std::size_t>(cairo_image_surface_get_stride(s.get()));
+    const std::size_t stride = rowStride(l), height = static_cast<std::size_t>(l.height);
+    if (outStride != 4 * static_cast<std::size_t>(l.width)) return {};
+    // The rows are inflated into the end of the surface's own memory and expanded front to back:
+    // a pixel row written never reaches the index rows still to be read, so no second buffer.
+    std::uint8_t* rows = out + outStride * height - stride * height;
+    if (!readRowsInto(l, rows, stride)) return {};
     std::uint32_t allAlpha = 0xFF000000u;
-    for (int y = 0; y < rows.height; ++y) {
-        auto* line = reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(y) * outStride);
-        expandRow(rows.pixels, rows.data.get() + rows.stride * static_cast<std::size_t>(y) + 1, rows.depth, rows.width, line);
-        if (translucent)
-            for (int x = 0; x < rows.width; ++x) allAlpha &= line[x];
+    for (std::size_t y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<std::uint32_t*>(out + y * outStride);
+        expandRow(pixels, rows + y * stride + 1, l.depth, l.width, line);
+        if (pixels.translucent)
+            for (int x = 0; x < l.width; ++x) allAlpha &= line[x];
     }
     cairo_surface_mark_dirty(s.get());
-    return asOpaqueWhenNoAlpha(std::move(s), translucent && (allAlpha >> 24) == 0xFF);
+    return asOpaqueWhenNoAlpha(std::move(s), pixels.translucent && (allAlpha >> 24) == 0xFF);
 }
 
 }  // namespace tessel::render
