@@ -28,7 +28,8 @@ public:
     // Some palette entry is not opaque: expanded pixels are ARGB32, else RGB24.
     bool translucent() const { return translucent_; }
 
-    // Reads rows on until `rows` are read (the whole picture at most) and keeps their indices.
+    // Reads rows on until `rows` are read (the whole picture at most) and keeps their indices. A
+    // sound 8-bit file is read whole at the first call (one libdeflate call beats zlib's band).
     // False with why in `error` when the data is bad; the rows read before stay usable.
     bool readRowsUpTo(int rows, std::string& error);
     // The pixels of a rectangle of rows already read, as a surface of their own.
