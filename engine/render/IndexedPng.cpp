@@ -8,6 +8,8 @@
 #include <fstream>
 #include <vector>
 
+#include "render/PalettePng.h"
+
 namespace tessel::render {
 namespace {
 
@@ -72,12 +74,6 @@ bool readEnd(png_structp png) {
     return true;
 }
 
-// Cairo's premultiplication, rounding alike.
-unsigned premultiplied(unsigned alpha, unsigned colour) {
-    const unsigned t = alpha * colour + 0x80;
-    return (t + (t >> 8)) >> 8;
-}
-
 void expandRow(const std::array<std::uint32_t, 256>& argb, const std::uint8_t* indices, int n, std::uint32_t* out) {
     for (int i = 0; i < n; ++i) out[i] = argb[indices[i]];
 }
@@ -131,19 +127,17 @@ IndexedPng::Opened IndexedPng::open(const std::string& path, std::unique_ptr<Ind
     }
     std::unique_ptr<IndexedPng> png(new IndexedPng());
     png->width_ = static_cast<int>(header->width);
+    png->rowStride_ = header->width;
     png->height_ = static_cast<int>(header->height);
-    // libpng reads indices past the palette as black, and those past the transparency list as opaque.
-    for (int i = 0; i < 256; ++i) {
-        const png_color c = i < header->paletteSize ? header->palette[i] : png_color{0, 0, 0};
-        const unsigned a = i < header->transparentSize ? header->alpha[i] : 0xFF;
-        std::uint32_t p = 0;
-        if (a == 0xFF)
-            p = 0xFF000000u | (unsigned{c.red} << 16) | (unsigned{c.green} << 8) | c.blue;
-        else if (a != 0)
-            p = (a << 24) | (premultiplied(a, c.red) << 16) | (premultiplied(a, c.green) << 8) | premultiplied(a, c.blue);
-        png->argb_[static_cast<std::size_t>(i)] = p;
-        if (a != 0xFF) png->translucent_ = true;
+    std::uint8_t rgb[3 * 256];
+    for (int i = 0; i < header->paletteSize; ++i) {
+        rgb[3 * i] = header->palette[i].red;
+        rgb[3 * i + 1] = header->palette[i].green;
+        rgb[3 * i + 2] = header->palette[i].blue;
     }
+    const PalettePixels pixels = palettePixels(rgb, header->paletteSize, header->alpha, header->transparentSize);
+    png->argb_ = pixels.argb;
+    png->translucent_ = pixels.translucent;
     png->reader_ = std::move(reader);
     out = std::move(png);
     return Opened::Yes;
@@ -174,6 +168,18 @@ bool IndexedPng::finish(std::string& error) {
 bool IndexedPng::readRowsUpTo(int rows, std::string& error) {
     rows = std::min(rows, height_);
     if (rows <= rowsRead_) return true;
+    if (rowsRead_ == 0 && reader_) {
+        // A sound 8-bit sheet is inflated whole in one call, faster than zlib reads a band of it.
+        PaletteRows whole = readPaletteRows(reader_->input.file.data(), reader_->input.file.size());
+        if (whole.data && whole.depth == 8) {
+            indices_ = std::move(whole.data);
+            rowStride_ = whole.stride;
+            firstIndex_ = 1;
+            rowsRead_ = height_;
+            reader_.reset();
+            return true;
+        }
+    }
     // Not zeroed: pages are touched only as the rows reach them.
     if (!indices_) indices_ = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(width_) * height_);
     return readRows(rows - rowsRead_, indices_.get() + static_cast<std::ptrdiff_t>(rowsRead_) * width_, width_, error);
@@ -188,14 +194,14 @@ SurfaceRef IndexedPng::expand(int x, int y, int w, int h) const {
     unsigned char* data = cairo_image_surface_get_data(s.get());
     const int stride = cairo_image_surface_get_stride(s.get());
     for (int row = 0; row < h; ++row)
-        expandRow(argb_, indices_.get() + static_cast<std::ptrdiff_t>(y + row) * width_ + x, w,
+        expandRow(argb_, indices_.get() + static_cast<std::size_t>(y + row) * rowStride_ + firstIndex_ + static_cast<std::size_t>(x), w,
                   reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride));
     cairo_surface_mark_dirty(s.get());
     return s;
 }
 
 std::size_t IndexedPng::bytes() const {
-    std::size_t n = indices_ ? static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) : 0;
+    std::size_t n = indices_ ? rowStride_ * static_cast<std::size_t>(height_) : 0;
     if (reader_) n += reader_->input.file.size();
     return n;
 }
@@ -220,19 +226,7 @@ SurfaceRef IndexedPng::readWhole(std::string& error) {
             expandRow(argb_, row.data(), width_, out);
     }
     cairo_surface_mark_dirty(argb.get());
-    if (!translucent_ || (allAlpha >> 24) != 0xFF) return argb;
-    // No pixel is translucent: the same memory as RGB24, which Cairo copies instead of blending.
-    static cairo_user_data_key_t keepsPixels;  // cairo tells user data apart by the key's address
-    SurfaceRef opaque(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, width_, height_, stride));
-    if (cairo_surface_status(opaque.get()) != CAIRO_STATUS_SUCCESS) return argb;
-    cairo_surface_t* owner = cairo_surface_reference(argb.get());
-    if (cairo_surface_set_user_data(opaque.get(), &keepsPixels, owner,
-                                    [](void* s) { cairo_surface_destroy(static_cast<cairo_surface_t*>(s)); }) !=
-        CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(owner);
-        return argb;
-    }
-    return opaque;
+    return asOpaqueWhenNoAlpha(std::move(argb), translucent_ && (allAlpha >> 24) == 0xFF);
 }
 
 }  // namespace tessel::render

@@ -28,7 +28,8 @@ public:
     // Some palette entry is not opaque: expanded pixels are ARGB32, else RGB24.
     bool translucent() const { return translucent_; }
 
-    // Reads rows on until `rows` are read (the whole picture at most) and keeps their indices.
+    // Reads rows on until `rows` are read (the whole picture at most) and keeps their indices. A
+    // sound 8-bit file is read whole at the first call (one libdeflate call beats zlib's band).
     // False with why in `error` when the data is bad; the rows read before stay usable.
     bool readRowsUpTo(int rows, std::string& error);
     // The pixels of a rectangle of rows already read, as a surface of their own.
@@ -50,7 +51,9 @@ private:
     int width_ = 0, height_ = 0, rowsRead_ = 0;
     bool translucent_ = false;
     std::array<std::uint32_t, 256> argb_{};  // premultiplied pixel of each index
-    std::unique_ptr<std::uint8_t[]> indices_;  // width x height, the rows read so far filled
+    // The rows read so far: row y's indices from indices_[y * rowStride_ + firstIndex_].
+    std::unique_ptr<std::uint8_t[]> indices_;
+    std::size_t rowStride_ = 0, firstIndex_ = 0;
 };
 
 }  // namespace tessel::render

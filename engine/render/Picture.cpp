@@ -4,6 +4,7 @@
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "display/Image.h"
 #include "render/IndexedPng.h"
+#include "render/PalettePng.h"
 
 namespace tessel::render {
 namespace {
@@ -80,13 +82,7 @@ cairo_surface_t* decodeJpegBytes(const unsigned char* bytes, unsigned long size,
     return surface;
 }
 
-SurfaceRef decodeJpeg(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) {
-        error = "cannot read " + path;
-        return {};
-    }
+SurfaceRef decodeJpeg(const std::vector<unsigned char>& bytes, const std::string& path, std::string& error) {
     char message[JMSG_LENGTH_MAX] = {0};
     cairo_surface_t* s = decodeJpegBytes(bytes.data(), static_cast<unsigned long>(bytes.size()), message, sizeof message);
     if (!s) error = "bad JPEG " + path + ": " + message;
@@ -136,13 +132,17 @@ SurfaceRef decodePicture(const std::string& path, std::string& error) {
         error = "not a picture that can be drawn: " + path;
         return {};
     }
-    unsigned char magic = 0;
+    std::vector<unsigned char> bytes;
     {
-        std::ifstream in(path, std::ios::binary);
-        in.read(reinterpret_cast<char*>(&magic), 1);
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+        bytes.resize(static_cast<std::size_t>(std::max<std::streamoff>(size, 0)));
+        in.seekg(0);
+        if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) bytes.clear();
     }
-    if (magic == 0xFF) return decodeJpeg(path, error);
-    // Palette pictures are expanded straight into the surface: no second copy for opaque ones.
+    if (!bytes.empty() && bytes[0] == 0xFF) return decodeJpeg(bytes, path, error);
+    if (SurfaceRef s = decodePalettePng(bytes.data(), bytes.size())) return s;
+    // What the one-pass reader leaves: palette pictures row by row through libpng, then the rest.
     std::unique_ptr<IndexedPng> indexed;
     switch (IndexedPng::open(path, indexed, error)) {
     case IndexedPng::Opened::Yes:

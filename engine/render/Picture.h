@@ -1,7 +1,7 @@
 #pragma once
 // Internal to the renderer: decoding picture files into Cairo surfaces, and the "@2x"/"@4x"
 // variant rule.
-#include <cairo.h>
+#include <cairo/cairo.h>  // the full path, for the tests that read surfaces
 
 #include <string>
 #include <utility>
