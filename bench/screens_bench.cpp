@@ -560,7 +560,7 @@ void playFrames(benchmark::State& state, const ScreenCase& c) {
     if (const char* full = std::getenv("WICKORA_BENCH_FULL"); full && *full == '1') renderer.setFullRepaint(true);
     tessel::PixelBuffer frame;
     renderer.renderStage(engine.stage(), frame);  // the screen before, as it was on screen
-    renderer.betweenFrames();
+    renderer.betweenFrames(engine.stage());
     if (s.start && !s.start()) {
         state.SkipWithError("the animation could not be started");
         return;
@@ -575,7 +575,7 @@ void playFrames(benchmark::State& state, const ScreenCase& c) {
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.SetIterationTime(took);
         ms.push_back(took * 1000);
-        renderer.betweenFrames();  // as the window's loop does once the frame is on screen; untimed
+        renderer.betweenFrames(engine.stage());  // as the window's loop does once the frame is on screen; untimed
     }
     // WICKORA_BENCH_FRAMES=1 lists every frame's time, in order, to see where the slow ones fall.
     if (const char* each = std::getenv("WICKORA_BENCH_FRAMES"); each && *each == '1')

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,8 @@
 #include <system_error>
 #include <utility>
 
+#include "display/Group.h"
+#include "display/Image.h"
 #include "render/DamageTracker.h"
 #include "render/Fonts.h"
 #include "render/RenderCaches.h"
@@ -201,6 +204,27 @@ struct Renderer::Impl {
         snapshot = {};  // its memory back to the pool
     }
 
+    // A playing sprite's next frame in its sheet's order (the busy indicator plays its sheet in
+    // order) is read and expanded now, so the frame that shows it only copies it.
+    void readNextSpriteFrames(Stage& stage, const DisplayObject& o, std::chrono::steady_clock::time_point start,
+                              double budgetMs) {
+        if (!o.isVisible() || !(o.alpha() > 0)) return;
+        if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= budgetMs) return;
+        if (o.kind() == DisplayObject::Kind::Sprite) {
+            const auto& sprite = static_cast<const Sprite&>(o);
+            const ImageSheet& sheet = sprite.sheet();
+            const auto next = static_cast<std::size_t>(sprite.sheetFrame());  // 1-based: the one after it
+            const auto path = stage.directories().resolve(sheet.file, sheet.baseDir);
+            render::SheetPixels pixels;
+            if (sprite.isPlaying() && next < sheet.frames.size() && path)
+                pictures.sheetFrame(path->string(), stage.area().scale(), sheet, sheet.frames[next], pixels);
+            return;
+        }
+        if (o.kind() == DisplayObject::Kind::Group || o.kind() == DisplayObject::Kind::Container)
+            for (const auto& child : static_cast<const Group&>(o).children())
+                readNextSpriteFrames(stage, *child, start, budgetMs);
+    }
+
     void copySnapshot(const render::Damage& d, std::uint8_t* data, int width, int height, int stride) const {
         const std::uint8_t* from = cairo_image_surface_get_data(snapshot.get());
         const int fromStride = cairo_image_surface_get_stride(snapshot.get());
@@ -308,7 +332,12 @@ void Renderer::setFullRepaint(bool always) { impl_->fullRepaint = always; }
 
 void Renderer::forgetLastFrame() { impl_->damage.forget(); }
 
-bool Renderer::betweenFrames(double budgetMs) { return impl_->layers.pool().prepare(budgetMs); }
+bool Renderer::betweenFrames(Stage& stage, double budgetMs) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool more = impl_->layers.pool().prepare(budgetMs);
+    impl_->readNextSpriteFrames(stage, stage.root(), start, budgetMs);
+    return more;
+}
 
 void Renderer::renderStageTo(Stage& stage, void* cairo, OverlayPainter* overlay) {
     impl_->paintStage(stage, static_cast<cairo_t*>(cairo), overlay);

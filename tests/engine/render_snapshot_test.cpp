@@ -234,7 +234,7 @@ TEST_F(RenderSnapshot, SurfacesMadeInReusedMemoryRepaintLikeAWholeFrame) {
     Screen s = build();
     bool between = false;
     afterFrame_ = [&] {
-        if (between) renderer_->betweenFrames(1000);
+        if (between) renderer_->betweenFrames(*stage_, 1000);
     };
     const std::vector<Step> turns{
         {"door turns", [&](Screen&) { s.door->setRotation(-40); }},

@@ -114,7 +114,7 @@ gboolean SimWindow::onAfterFirstFrame(gpointer data) {
 // The renderer's work for the frames to come, once nothing else is waiting.
 gboolean SimWindow::onBetweenFrames(gpointer data) {
     auto* self = static_cast<SimWindow*>(data);
-    if (self->renderer_.betweenFrames()) return G_SOURCE_CONTINUE;
+    if (self->renderer_.betweenFrames(self->engine_.stage())) return G_SOURCE_CONTINUE;
     self->betweenSource_ = 0;
     return G_SOURCE_REMOVE;
 }
