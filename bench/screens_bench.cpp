@@ -12,7 +12,8 @@
 // of the animated screens (the search doors closing and its countdown, 3-2-1-GO into the quiz, the
 // question timer, a result, the rankings' busy spinner reaching row after row of its sheet) and
 // reports the median, the worst frame, the frames over 1 ms and the first frame; stepping is not
-// timed. The doors and 3-2-1-GO start on a renderer that has drawn the
+// timed, nor is the renderer's work between frames (Renderer::betweenFrames, called after each
+// frame as the simulator's loop calls it once a frame is presented). The doors and 3-2-1-GO start on a renderer that has drawn the
 // screen before them (the menu; the waiting overlay), so their first frame is the one a player sees
 // and is timed with the others; the timer and the result start on a screen drawn once, untimed.
 // "start/menu" is the headless start to the menu's first drawn frame.
@@ -559,6 +560,7 @@ void playFrames(benchmark::State& state, const ScreenCase& c) {
     if (const char* full = std::getenv("WICKORA_BENCH_FULL"); full && *full == '1') renderer.setFullRepaint(true);
     tessel::PixelBuffer frame;
     renderer.renderStage(engine.stage(), frame);  // the screen before, as it was on screen
+    renderer.betweenFrames(engine.stage());
     if (s.start && !s.start()) {
         state.SkipWithError("the animation could not be started");
         return;
@@ -573,6 +575,7 @@ void playFrames(benchmark::State& state, const ScreenCase& c) {
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.SetIterationTime(took);
         ms.push_back(took * 1000);
+        renderer.betweenFrames(engine.stage());  // as the window's loop does once the frame is on screen; untimed
     }
     // WICKORA_BENCH_FRAMES=1 lists every frame's time, in order, to see where the slow ones fall.
     if (const char* each = std::getenv("WICKORA_BENCH_FRAMES"); each && *each == '1')

@@ -2,11 +2,13 @@
 // Internal to the renderer: the pictures of objects cached as layers (see
 // DisplayObject::setCachedAsLayer), each kept with a summary of what it holds so that it is
 // drawn again only when its content or its turn and scale change. Layers not drawn for a while go.
+// Its pool holds the memory large layers and the renderer's screen copies are made in.
 #include <cstdint>
 #include <unordered_map>
 
 #include "display/DisplayObject.h"
 #include "render/Picture.h"
+#include "render/SurfacePool.h"
 
 namespace tessel::render {
 
@@ -17,6 +19,7 @@ public:
     cairo_surface_t* find(const DisplayObject* obj, std::uint64_t key, bool blackBeneath = false);
     cairo_surface_t* store(const DisplayObject* obj, std::uint64_t key, SurfaceRef surface, bool overBlack = false);
     void beginFrame();
+    SurfacePool& pool() { return pool_; }
 
 private:
     struct Entry {
@@ -26,6 +29,7 @@ private:
         std::size_t bytes = 0;
         bool overBlack = false;
     };
+    SurfacePool pool_;  // before the entries, whose surfaces give their memory back to it
     std::unordered_map<const DisplayObject*, Entry> entries_;
     std::uint64_t frame_ = 1;
     std::size_t bytes_ = 0;

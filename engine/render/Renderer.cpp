@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,8 @@
 #include <system_error>
 #include <utility>
 
+#include "display/Group.h"
+#include "display/Image.h"
 #include "render/DamageTracker.h"
 #include "render/Fonts.h"
 #include "render/RenderCaches.h"
@@ -73,7 +76,7 @@ struct Renderer::Impl {
     const void* keptPixels = nullptr;  // the buffer holding the last frame the tracker knows
     PixelBuffer kept;                  // the stage's pixels when an overlay is drawn on a copy
     bool fullRepaint = false;
-    PixelBuffer snapshot;  // the first snapshotUpTo leaves of the frame drawn whole, when valid
+    SurfaceRef snapshot;  // the first snapshotUpTo leaves of the frame drawn whole, when valid
     std::size_t snapshotUpTo = 0;
     bool snapshotValid = false;
     // For the frame being drawn: a group starting to fade whose picture is the frame on screen.
@@ -108,6 +111,7 @@ struct Renderer::Impl {
         // A frame with a problem is drawn whole next time, so the problem is reported again.
         if (fullRepaint || !lastError.empty()) damage.forget();
         const ContentArea& area = stage.area();
+        layers.pool().setScreen(width, height);
         CairoDraw draw(data, width, height, stride);
         screenArea = {0, 0, static_cast<double>(width), static_cast<double>(height)};
         struct Done {
@@ -142,8 +146,8 @@ struct Renderer::Impl {
     void keepScreenForFade(const std::uint8_t* data, int width, int height, int stride) {
         const DisplayObject* fading = damage.fadeStartingFromScreen();
         if (!fading) return;
-        SurfaceRef copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-        if (cairo_surface_status(copy.get()) != CAIRO_STATUS_SUCCESS) return;
+        SurfaceRef copy = layers.pool().take(width, height, /*cleared=*/false);
+        if (!copy || cairo_surface_status(copy.get()) != CAIRO_STATUS_SUCCESS) return;
         cairo_surface_flush(copy.get());
         copyRows(cairo_image_surface_get_data(copy.get()), cairo_image_surface_get_stride(copy.get()), data, stride, 0,
                  0, width, height);
@@ -158,7 +162,7 @@ struct Renderer::Impl {
     // first problem met drawing it.
     std::string keepSnapshot(Stage& stage, const render::Damage& d, const std::uint8_t* screen, int width, int height,
                              int stride) {
-        if (!d.comparable || d.firstChange < snapshotUpTo || !damage.canSplitAt(snapshotUpTo)) snapshotValid = false;
+        if (!d.comparable || d.firstChange < snapshotUpTo || !damage.canSplitAt(snapshotUpTo)) dropSnapshot();
         double damaged = 0;
         for (const auto& r : d.rects) damaged += static_cast<double>(r.width) * r.height;
         const bool large = d.full || damaged * 4 >= static_cast<double>(width) * height;
@@ -167,24 +171,64 @@ struct Renderer::Impl {
             return "";
         if (damage.previousLeafCount() == upTo) {
             // The frame on screen drew exactly these leaves (an overlay just shown over a scene).
-            if (!snapshotValid && !sizeBuffer(snapshot, width, height)) return "";
-            copyRows(snapshot.data.data(), snapshot.stride, screen, stride, 0, 0, width, height);
+            if (!snapshotValid && !newSnapshot(width, height)) return "";
+            copyRows(cairo_image_surface_get_data(snapshot.get()), cairo_image_surface_get_stride(snapshot.get()), screen,
+                     stride, 0, 0, width, height);
+            cairo_surface_mark_dirty(snapshot.get());
             snapshotValid = true;
             snapshotUpTo = upTo;
             return "";
         }
         const DisplayObject* until = upTo < damage.leafCount() ? damage.leafObject(upTo) : nullptr;
         const DisplayObject* from = snapshotValid ? damage.leafObject(snapshotUpTo) : nullptr;
-        if (!snapshotValid && !sizeBuffer(snapshot, width, height)) return "";
-        CairoDraw draw(snapshot);
-        const std::string problem = drawOn(stage, draw.cr, nullptr, from, until);
+        if (!snapshotValid && !newSnapshot(width, height)) return "";
+        cairo_t* cr = cairo_create(snapshot.get());
+        const std::string problem = drawOn(stage, cr, nullptr, from, until);
+        cairo_destroy(cr);
+        cairo_surface_flush(snapshot.get());
         snapshotValid = problem.empty();
+        if (!snapshotValid) dropSnapshot();
         snapshotUpTo = upTo;
         return problem;
     }
 
+    // Its memory comes from the pool, and every pixel is set before it is used: drawn from the
+    // start (over black) or copied from the screen.
+    bool newSnapshot(int width, int height) {
+        snapshot = layers.pool().take(width, height, /*cleared=*/false);
+        return snapshot && cairo_surface_status(snapshot.get()) == CAIRO_STATUS_SUCCESS;
+    }
+
+    void dropSnapshot() {
+        snapshotValid = false;
+        snapshot = {};  // its memory back to the pool
+    }
+
+    // A playing sprite's next frame in its sheet's order (the busy indicator plays its sheet in
+    // order) is read and expanded now, so the frame that shows it only copies it.
+    void readNextSpriteFrames(Stage& stage, const DisplayObject& o, std::chrono::steady_clock::time_point start,
+                              double budgetMs) {
+        if (!o.isVisible() || !(o.alpha() > 0)) return;
+        if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= budgetMs) return;
+        if (o.kind() == DisplayObject::Kind::Sprite) {
+            const auto& sprite = static_cast<const Sprite&>(o);
+            const ImageSheet& sheet = sprite.sheet();
+            const auto next = static_cast<std::size_t>(sprite.sheetFrame());  // 1-based: the one after it
+            const auto path = stage.directories().resolve(sheet.file, sheet.baseDir);
+            render::SheetPixels pixels;
+            if (sprite.isPlaying() && next < sheet.frames.size() && path)
+                pictures.sheetFrame(path->string(), stage.area().scale(), sheet, sheet.frames[next], pixels);
+            return;
+        }
+        if (o.kind() == DisplayObject::Kind::Group || o.kind() == DisplayObject::Kind::Container)
+            for (const auto& child : static_cast<const Group&>(o).children())
+                readNextSpriteFrames(stage, *child, start, budgetMs);
+    }
+
     void copySnapshot(const render::Damage& d, std::uint8_t* data, int width, int height, int stride) const {
-        auto copy = [&](int x, int y, int w, int h) { copyRows(data, stride, snapshot.data.data(), snapshot.stride, x, y, w, h); };
+        const std::uint8_t* from = cairo_image_surface_get_data(snapshot.get());
+        const int fromStride = cairo_image_surface_get_stride(snapshot.get());
+        auto copy = [&](int x, int y, int w, int h) { copyRows(data, stride, from, fromStride, x, y, w, h); };
         if (d.full) return copy(0, 0, width, height);
         for (const auto& r : d.rects) copy(r.x, r.y, r.width, r.height);
     }
@@ -287,6 +331,13 @@ void Renderer::renderStageToImage(Stage& stage, void* imageSurface) {
 void Renderer::setFullRepaint(bool always) { impl_->fullRepaint = always; }
 
 void Renderer::forgetLastFrame() { impl_->damage.forget(); }
+
+bool Renderer::betweenFrames(Stage& stage, double budgetMs) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool more = impl_->layers.pool().prepare(budgetMs);
+    impl_->readNextSpriteFrames(stage, stage.root(), start, budgetMs);
+    return more;
+}
 
 void Renderer::renderStageTo(Stage& stage, void* cairo, OverlayPainter* overlay) {
     impl_->paintStage(stage, static_cast<cairo_t*>(cairo), overlay);

@@ -43,6 +43,13 @@ public:
     // Every frame drawn whole (the reference that partial frames are compared with).
     void setFullRepaint(bool always);
     void forgetLastFrame();
+    // Work for the frames to come, done between frames by the platform's loop once a frame is
+    // presented, for about budgetMs: the memory of large surfaces (layers, the screen's copies)
+    // mapped and cleared ahead, so that no frame waits for fresh pages, and the next frame of each
+    // sprite playing on the stage read from its sheet. True when more remains.
+    bool betweenFrames(Stage& stage, double budgetMs = kBetweenFramesMs);
+    // What a frame loop gives it: a quarter of a 60 Hz frame's interval.
+    static constexpr double kBetweenFramesMs = 4;
     // Draws into an existing cairo_t* (the GTK platform's surface) whose current matrix maps
     // screen pixels; only what lies inside its clip is drawn.
     void renderStageTo(Stage& stage, void* cairo, OverlayPainter* overlay = nullptr);

@@ -296,8 +296,8 @@ void TreePainter::drawLayer(const DisplayObject& o, const LayerPlacement& p) {
     cairo_surface_t* layer = layers_->find(&o, p.key);
     SurfaceRef unkept;
     if (!layer) {
-        SurfaceRef made(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
-        if (cairo_surface_status(made.get()) != CAIRO_STATUS_SUCCESS) {
+        SurfaceRef made = layers_->pool().take(w, h);
+        if (!made || cairo_surface_status(made.get()) != CAIRO_STATUS_SUCCESS) {
             note("layer: cannot make a picture of " + std::to_string(w) + "x" + std::to_string(h));
             return;
         }

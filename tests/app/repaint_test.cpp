@@ -26,6 +26,7 @@ public:
     }
     void check() {
         partial_.renderStage(engine_.stage(), kept_);
+        partial_.betweenFrames(engine_.stage());  // as the window's loop does
         tessel::PixelBuffer reference;
         whole_.renderStage(engine_.stage(), reference);
         ASSERT_EQ(kept_.data.size(), reference.data.size());

@@ -77,6 +77,7 @@ protected:
             step.apply(s);
             const PixelBuffer& kept = render();
             EXPECT_TRUE(renderer_->lastError().empty()) << renderer_->lastError();
+            if (afterFrame_) afterFrame_();
             Renderer whole(dirs_);
             whole.setFullRepaint(true);
             PixelBuffer reference;
@@ -84,6 +85,8 @@ protected:
             ASSERT_EQ(differingPixels(kept, reference), 0);
         }
     }
+
+    std::function<void()> afterFrame_;  // the loop's work between frames, when a test wants it
 };
 
 TEST_F(RenderSnapshot, FramesStartedFromTheUnchangedStartRepaintLikeWholeFrames) {
@@ -223,6 +226,33 @@ TEST_F(RenderSnapshot, ALayerWiderThanTheScreenRepaintsLikeAWholeFrameWhereverIt
         {"moved off the screen's side", [&](Screen&) { door.setX(400); }},
         {"back on it", [&](Screen&) { door.setX(-20), door.setY(90); }},
     });
+}
+
+// Layers and the snapshot made in memory that earlier ones left behind: first taken straight back
+// (cleared in the frame), then made ready between frames as the window's loop does.
+TEST_F(RenderSnapshot, SurfacesMadeInReusedMemoryRepaintLikeAWholeFrame) {
+    Screen s = build();
+    bool between = false;
+    afterFrame_ = [&] {
+        if (between) renderer_->betweenFrames(*stage_, 1000);
+    };
+    const std::vector<Step> turns{
+        {"door turns", [&](Screen&) { s.door->setRotation(-40); }},
+        {"door turns on", [&](Screen&) { s.door->setRotation(-35); }},
+        {"door turns back", [&](Screen&) { s.door->setRotation(-45); }},
+        {"the scene under it changes", [&](Screen&) { s.badge->setRotation(s.badge->rotation() + 10); }},
+        {"door slides on", [&](Screen&) { s.door->setY(s.door->y() + 30); }},
+    };
+    std::vector<Step> steps{
+        {"cover shown", [&](Screen&) { s.cover->setVisible(true); }},
+        {"door slides in", [&](Screen&) { s.door->setY(40); }},
+    };
+    steps.insert(steps.end(), turns.begin(), turns.end());
+    steps.push_back({"from here the loop prepares between frames", [&](Screen&) { between = true; }});
+    steps.insert(steps.end(), turns.begin(), turns.end());
+    steps.push_back({"overlay hidden", [&](Screen&) { s.overlay->setVisible(false); }});
+    steps.push_back({"overlay shown again", [&](Screen&) { s.overlay->setVisible(true), s.door->setY(120); }});
+    playSteps(s, steps);
 }
 
 }  // namespace

@@ -111,11 +111,20 @@ gboolean SimWindow::onAfterFirstFrame(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+// The renderer's work for the frames to come, once nothing else is waiting.
+gboolean SimWindow::onBetweenFrames(gpointer data) {
+    auto* self = static_cast<SimWindow*>(data);
+    if (self->renderer_.betweenFrames(self->engine_.stage())) return G_SOURCE_CONTINUE;
+    self->betweenSource_ = 0;
+    return G_SOURCE_REMOVE;
+}
+
 SimWindow::~SimWindow() {
     if (framePrepared_.valid()) framePrepared_.wait();
     if (tickSource_) g_source_remove(tickSource_);
     if (firstSource_) g_source_remove(firstSource_);
     if (afterFirstSource_) g_source_remove(afterFirstSource_);
+    if (betweenSource_) g_source_remove(betweenSource_);
     g_signal_handlers_disconnect_by_data(canvas_, this);
     g_signal_handlers_disconnect_by_data(window_, this);
     gtk_widget_destroy(window_);
@@ -195,6 +204,7 @@ void SimWindow::present() {
     rendered_ = true;
     gtk_widget_queue_draw(canvas_);
     drawQueued_ = true;
+    if (!betweenSource_) betweenSource_ = g_idle_add_full(G_PRIORITY_LOW, onBetweenFrames, this, nullptr);
 }
 
 void SimWindow::flushDraw() {

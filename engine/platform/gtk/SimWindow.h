@@ -72,6 +72,7 @@ private:
     static gboolean onTick(gpointer self);
     static gboolean onFirstFrame(gpointer self);
     static gboolean onAfterFirstFrame(gpointer self);
+    static gboolean onBetweenFrames(gpointer self);
     static gboolean onDraw(GtkWidget*, cairo_t* cr, gpointer self);
     static gboolean onButton(GtkWidget*, GdkEventButton* e, gpointer self);
     static gboolean onMotion(GtkWidget*, GdkEventMotion* e, gpointer self);
@@ -98,6 +99,7 @@ private:
     guint tickSource_ = 0;
     guint firstSource_ = 0;
     guint afterFirstSource_ = 0;
+    guint betweenSource_ = 0;
     bool spinnerOn_ = false;
     bool inFrame_ = false;
     bool drawQueued_ = false;

@@ -152,6 +152,7 @@ bool HeadlessPlatform::screenshot(const std::string& pngPath) {
     if (!impl_->renderer) impl_->renderer = std::make_unique<Renderer>(impl_->engine.directories());
     PixelBuffer pixels;
     impl_->renderer->renderStage(impl_->engine.stage(), pixels, &impl_->overlay);
+    impl_->renderer->betweenFrames(impl_->engine.stage());
     return impl_->renderer->writePng(pixels, pngPath);
 }
 
