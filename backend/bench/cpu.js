@@ -46,6 +46,15 @@ const gcFile = (world, pid) => path.join(world, `gc-${pid}.json`);
 // null when one of them does not run bench/gcWatch.js (to any other process SIGUSR2 is fatal, so
 // the command line is checked first).
 async function gcPauses(world) {
+  const each = await gcPausesEach(world);
+  if (!each) return null;
+  const sum = { ms: 0, count: 0, scavengeMs: 0, markCompactMs: 0, requests: 0 };
+  for (const t of each) for (const k of Object.keys(sum)) sum[k] += t[k];
+  return sum;
+}
+
+// The same, one entry a server process (in the order of serverPids).
+async function gcPausesEach(world) {
   const pids = serverPids(world);
   const watched = (pid) => { try { return fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('gcWatch'); } catch { return false; } };
   if (!pids.length || !pids.every(watched)) return null;
@@ -53,17 +62,37 @@ async function gcPauses(world) {
     fs.rmSync(gcFile(world, pid), { force: true });
     process.kill(pid, 'SIGUSR2');
   }
-  const sum = { ms: 0, count: 0, scavengeMs: 0, markCompactMs: 0 };
+  const each = [];
   for (const pid of pids) {
     let text = null;
     for (let i = 0; i < 20 && text === null; i += 1) {
       try { text = fs.readFileSync(gcFile(world, pid), 'utf8'); } catch { await new Promise((r) => { setTimeout(r, 10); }); }
     }
     if (text === null) return null;
-    const t = JSON.parse(text);
-    for (const k of Object.keys(sum)) sum[k] += t[k];
+    each.push({ requests: 0, ...JSON.parse(text) });
   }
-  return sum;
+  return each;
 }
 
-module.exports = { cpuTicks, TICKS_PER_MS, gcPauses, gcFile, runQueueWait };
+// Per server process (in the order of serverPids): CPU ticks and context switches of all its
+// threads (voluntary switches wait for work, involuntary ones lost the core to another thread),
+// and the nanoseconds its main thread waited for a core.
+function processCounters(world) {
+  return serverPids(world).map((pid) => {
+    const c = { pid, ticks: (stat(pid) || { ticks: 0 }).ticks, voluntary: 0, involuntary: 0, waitNs: 0 };
+    // The event loop's thread ready to run but waiting for its core.
+    try { c.waitNs = Number(fs.readFileSync(`/proc/${pid}/schedstat`, 'utf8').split(' ')[1]); } catch { /* gone */ }
+    let tasks = [];
+    try { tasks = fs.readdirSync(`/proc/${pid}/task`); } catch { /* gone */ }
+    for (const t of tasks) {
+      try {
+        const s = fs.readFileSync(`/proc/${pid}/task/${t}/status`, 'utf8');
+        c.voluntary += Number(/^voluntary_ctxt_switches:\s+(\d+)/m.exec(s)[1]);
+        c.involuntary += Number(/^nonvoluntary_ctxt_switches:\s+(\d+)/m.exec(s)[1]);
+      } catch { /* thread gone */ }
+    }
+    return c;
+  });
+}
+
+module.exports = { cpuTicks, TICKS_PER_MS, gcPauses, gcPausesEach, gcFile, runQueueWait, processCounters };

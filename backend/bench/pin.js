@@ -45,14 +45,18 @@ function pinWorld(world) {
     const cores = CPUS.servers.split(',');
     serverPids(world).forEach((pid, i) => pinTo(cores[i % cores.length], [pid]));
   }
-  const nginxPid = path.join(world, 'nginx.pid');
-  if (CPUS.nginx && fs.existsSync(nginxPid)) {
-    const master = Number(fs.readFileSync(nginxPid, 'utf8'));
-    pinTo(CPUS.nginx, [master, ...childrenOf(master)]);
-  }
+  pinNginx(path.join(world, 'nginx.pid'));
   if (CPUS.pg) {
     const postmaster = Number(fs.readFileSync(path.join(world, 'pg', 'postmaster.pid'), 'utf8').split('\n')[0]);
     pinTo(CPUS.pg, [postmaster, ...childrenOf(postmaster)]);
+  }
+}
+
+// An nginx master and its workers, from its pid file.
+function pinNginx(pidFile) {
+  if (CPUS.nginx && fs.existsSync(pidFile)) {
+    const master = Number(fs.readFileSync(pidFile, 'utf8'));
+    pinTo(CPUS.nginx, [master, ...childrenOf(master)]);
   }
 }
 
@@ -61,4 +65,4 @@ function pinLoad() {
   if (CPUS.load) pinTo(CPUS.load, [process.pid]);
 }
 
-module.exports = { CPUS, pinTo, pinWorld, pinLoad, serverPids };
+module.exports = { CPUS, pinTo, pinWorld, pinNginx, pinLoad, serverPids };
