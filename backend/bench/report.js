@@ -39,6 +39,7 @@ function startReport() {
     const ping = find(round, key, 'trivial (ping)');
     taken.push({ round, key, r });
     console.log(row(cells(round + 1, key, r, ping ? (r.rps / ping.r.rps).toFixed(2) : '1.00'), WIDTHS));
+    if (r.parts) console.log(`    each process in turn: ${r.parts.map((x) => x.rps.toFixed(0)).join(' / ')} req/s, node ms ${r.parts.map((x) => x.nodeMs.toFixed(3)).join(' / ')}`);
     if (r.waits) console.log(`    database sessions per sample: ${r.waits}`);
     if (r.statements.length) console.log(statementLines(r.statements).join('\n'));
   }
@@ -71,7 +72,11 @@ function startReport() {
       console.log(`${key} servers / 1: ${titles.map((title) => `${title} ${spread(ratio(key, title, '1', title))}`).join(', ')}`);
     }
     if (keys.includes('1n')) {
-      console.log(`1 server behind nginx / reached directly, trivial (ping): ${spread(ratio('1n', 'trivial (ping)', '1', 'trivial (ping)'))}`);
+      const hop = perRound('1n', 'trivial (ping)', (round, t) => {
+        const ref = find(round, '1', 'trivial (ping)');
+        return t && ref ? t.r.rps / (ref.r.parts ? ref.r.parts[0] : ref.r).rps : null;
+      });
+      console.log(`1 server behind nginx / the same reached directly, trivial (ping): ${spread(hop)}`);
     }
     if (history && history.length) {
       for (const r of history) console.log(row(cells('', '1', r, ''), WIDTHS));
