@@ -41,13 +41,14 @@ async function startFronts(world, host, counts) {
   try {
     for (const k of counts) {
       const port = await freePort(host);
+      const text = frontConf(conf, world, k, host, port);
       const file = path.join(world, `nginx-${k}.conf`);
       const tmp = path.join(world, `nginx-tmp-${k}`);
       fs.mkdirSync(tmp, { recursive: true });
       // As root, nginx's workers run as the user the world's own temp folder belongs to.
       const owner = fs.statSync(path.join(world, 'nginx-tmp'));
       fs.chownSync(tmp, owner.uid, owner.gid);
-      fs.writeFileSync(file, frontConf(conf, world, k, host, port));
+      fs.writeFileSync(file, text);
       execFileSync('nginx', ['-q', '-e', path.join(world, `nginx-${k}.log`), '-c', file, '-p', world], { stdio: 'inherit' });
       origins.set(k, `http://${host}:${port}`);
     }
