@@ -57,8 +57,9 @@ function startReport() {
       for (const title of titles) {
         const got = taken.filter((t) => t.key === key && t.r.title === title).map((t) => t.r);
         if (!got.length) continue;
-        const shares = got[0].shares ? ` share % ${got.map((r) => r.shares.map((x) => (100 * x).toFixed(0)).join('/')).join(' ')}` : '';
-        console.log(`  ${title}, ${key}: req/s ${spread(got.map((r) => r.rps), 0)}; node ms ${spread(got.map((r) => r.nodeMs), 3)}${shares}`);
+        const shares = got[0].shares ? `; share % ${got.map((r) => r.shares.map((x) => (100 * x).toFixed(0)).join('/')).join(' ')}` : '';
+        const busy = `; busy % ${got.map((r) => (r.parts || [r]).flatMap((x) => x.busy).map((x) => (100 * x).toFixed(0)).join('/')).join(' ')}`;
+        console.log(`  ${title}, ${key}: req/s ${spread(got.map((r) => r.rps), 0)}; node ms ${spread(got.map((r) => r.nodeMs), 3)}${shares}${busy}`);
       }
     }
     const ratio = (key, title, refKey, refTitle) => perRound(key, title, (round, t) => {

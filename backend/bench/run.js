@@ -107,6 +107,8 @@ async function fire(title, target, opts) {
     gcMs: gc && gcAfter ? gcAfter.reduce((n, t, i) => n + t.ms - gc[i].ms, 0) / total : null,
     // Each serving process's share of the requests, from the counts the processes keep.
     shares: gc && gcAfter ? gcAfter.slice(first, first + target.servers).map((t, i) => (t.requests - gc[first + i].requests) / total) : null,
+    // Each serving process's CPU over the wall time, its threads together: below 1 it had idle time.
+    busy: eachAfter.slice(first, first + target.servers).map((c, i) => (c.ticks - each[first + i].ticks) / TICKS_PER_MS / (seconds * 1000)),
     waits: waits ? await waits() : null, ...await work(r.requests.total),
   };
 }
