@@ -1,6 +1,6 @@
 'use strict';
-// CPU time of a world's parts, from /proc: its server processes and PostgreSQL (the postmaster
-// and its backends), in clock ticks, so a benchmark can give each part's CPU per request; and
+// CPU time of a world's parts, from /proc: its server processes, PostgreSQL (the postmaster
+// and its backends) and nginx, in clock ticks, so a benchmark can give each part's CPU per request; and
 // the server processes' GC pauses when they run with bench/gcWatch.js, and their wait for a core.
 const fs = require('fs');
 const path = require('path');
@@ -20,14 +20,19 @@ function stat(pid) {
 
 function cpuTicks(world) {
   const postmaster = Number(fs.readFileSync(path.join(world, 'pg', 'postmaster.pid'), 'utf8').split('\n')[0]);
-  let node = 0, pg = 0;
+  // Every nginx of the world: its own and the bench's fronts.
+  const masters = new Set(fs.readdirSync(world).filter((f) => /^nginx(-\d+)?\.pid$/.test(f)).map((f) => {
+    try { return Number(fs.readFileSync(path.join(world, f), 'utf8')); } catch { return 0; }
+  }));
+  let node = 0, pg = 0, nginx = 0;
   for (const pid of serverPids(world)) node += (stat(pid) || { ticks: 0 }).ticks;
   for (const d of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(d)) continue;
     const s = stat(d);
     if (s && (Number(d) === postmaster || s.ppid === postmaster)) pg += s.ticks;
+    else if (s && (masters.has(Number(d)) || masters.has(s.ppid))) nginx += s.ticks;
   }
-  return { node, pg };
+  return { node, pg, nginx };
 }
 
 // Nanoseconds the server processes' main threads (their event loops) were ready to run but

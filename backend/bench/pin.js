@@ -60,9 +60,20 @@ function pinNginx(pidFile) {
   }
 }
 
+// Load generator threads for timed loads: BENCH_LOAD_THREADS, or the cores BENCH_CPUS gives it,
+// at most a count that divides the connections.
+function loadThreads(connections) {
+  const cores = (CPUS.load || '0').split(',').reduce((n, part) => {
+    const [a, b] = part.split('-').map(Number);
+    return n + (b === undefined ? 1 : b - a + 1);
+  }, 0);
+  for (let t = Math.min(Number(process.env.BENCH_LOAD_THREADS || cores), connections); t > 1; t -= 1) if (connections % t === 0) return t;
+  return 1;
+}
+
 // The load generator: this process.
 function pinLoad() {
   if (CPUS.load) pinTo(CPUS.load, [process.pid]);
 }
 
-module.exports = { CPUS, pinTo, pinWorld, pinNginx, pinLoad, serverPids };
+module.exports = { CPUS, pinTo, pinWorld, pinNginx, pinLoad, loadThreads, serverPids };

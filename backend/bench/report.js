@@ -3,8 +3,8 @@
 // rounds), then per function and place the median of the rounds with their range, and the
 // ratios taken within each round (median, range, each round's).
 const row = (cells, widths) => cells.map((c, i) => String(c).padStart(widths[i])).join(' ');
-const WIDTHS = [5, 30, 7, 7, 5, 6, 6, 8, 7, 7, 6, 6, 6, 6, 7, 6, 6, 15, 4];
-const HEAD = ['round', 'function', 'servers', 'req/s', 's', 'p50 ms', 'p99 ms', 'node ms', 'pg ms', 'load ms', 'gc ms', 'vol/r',
+const WIDTHS = [5, 30, 7, 7, 5, 6, 6, 8, 7, 8, 7, 6, 6, 6, 6, 7, 6, 6, 15, 4];
+const HEAD = ['round', 'function', 'servers', 'req/s', 's', 'p50 ms', 'p99 ms', 'node ms', 'pg ms', 'nginx ms', 'load ms', 'gc ms', 'vol/r',
   'inv/r', 'wait%', 'commits', 'wal B', '/ping', 'share %', 'bad'];
 const { statementLines } = require('./dbStats');
 
@@ -22,7 +22,7 @@ function spread(xs, digits = 2) {
 }
 
 function cells(round, key, r, ratio) {
-  return [round, r.title, key, r.rps.toFixed(0), r.seconds.toFixed(1), r.p50, r.p99, r.nodeMs.toFixed(3), r.pgMs.toFixed(2), r.loadMs.toFixed(3),
+  return [round, r.title, key, r.rps.toFixed(0), r.seconds.toFixed(1), r.p50, r.p99, r.nodeMs.toFixed(3), r.pgMs.toFixed(2), r.nginxMs.toFixed(3), r.loadMs.toFixed(3),
     r.gcMs === null ? '' : r.gcMs.toFixed(3), r.voluntary.toFixed(2), r.involuntary.toFixed(3), (100 * r.waitShare).toFixed(1),
     r.commits.toFixed(2), r.walBytes.toFixed(0), ratio,
     r.shares ? r.shares.map((x) => (100 * x).toFixed(0)).join('/') : '', r.bad];

@@ -31,7 +31,7 @@ const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const autocannon = require('autocannon');
-const { pinWorld, pinNginx, pinLoad } = require('./pin');
+const { pinWorld, pinNginx, pinLoad, loadThreads } = require('./pin');
 const { cpuTicks, TICKS_PER_MS, processCounters, gcPausesEach } = require('./cpu');
 const { startFronts } = require('./fronts');
 const { startReport } = require('./report');
@@ -51,6 +51,7 @@ const RUNNING_IN_HISTORY = 5;
 // More matches apart than requests in flight, and not a multiple of PLAYERS / 2: the matches
 // in flight together have players of their own.
 const SUBMIT_LAG = 2 * CONNECTIONS;
+const LOAD_THREADS = loadThreads(CONNECTIONS);
 
 const scriptDir = path.join(__dirname, '..', '..', 'scripts');
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'wickora-bench-'));
@@ -85,10 +86,14 @@ async function fire(title, target, opts) {
   const work = await countWork(settings, world);
   const started = Date.now();
   let lastAnswer = started;
+  // A timed load spreads over the load generator's cores; setMyScore's requests are made one by
+  // one in this thread (the matches' order), at rates one thread keeps up with.
+  const threads = opts.duration && LOAD_THREADS > 1 ? { workers: LOAD_THREADS } : {};
   const r = await new Promise((resolve, reject) => {
-    const run = autocannon({ url: `${target.origin}${opts.path}`, connections: CONNECTIONS, method: 'POST', ...opts }, (err, out) => (err ? reject(err) : resolve(out)));
+    const run = autocannon({ url: `${target.origin}${opts.path}`, connections: CONNECTIONS, method: 'POST', ...opts, ...threads }, (err, out) => (err ? reject(err) : resolve(out)));
     run.on('response', () => { lastAnswer = Date.now(); });
   });
+  if (threads.workers) lastAnswer = started + r.duration * 1000;
   const after = cpuTicks(world);
   const eachAfter = processCounters(world);
   const gcAfter = await gcPausesEach(world);
@@ -100,7 +105,8 @@ async function fire(title, target, opts) {
   const seconds = (lastAnswer - started) / 1000;
   return {
     title, servers: target.servers, requests: r.requests.total, rps: r.requests.total / seconds, seconds, p50: r.latency.p50, p99: r.latency.p99, bad: r.non2xx + r.errors,
-    nodeMs: sum('ticks') / TICKS_PER_MS, pgMs: (after.pg - before.pg) / TICKS_PER_MS / total, loadMs: (load.user + load.system) / 1000 / total,
+    nodeMs: sum('ticks') / TICKS_PER_MS, pgMs: (after.pg - before.pg) / TICKS_PER_MS / total, nginxMs: (after.nginx - before.nginx) / TICKS_PER_MS / total,
+    loadMs: (load.user + load.system) / 1000 / total,
     voluntary: sum('voluntary'), involuntary: sum('involuntary'),
     // Of the serving processes' time, the share their event loops waited for a core: other work on it.
     waitShare: eachAfter.slice(first, first + target.servers).reduce((n, c, i) => n + c.waitNs - each[first + i].waitNs, 0) / 1e6 / (seconds * 1000 * target.servers),
@@ -178,7 +184,7 @@ function combined(parts) {
   const seconds = parts.reduce((n, r) => n + r.seconds, 0);
   const weighted = (k) => (parts.some((r) => r[k] === null) ? null : parts.reduce((n, r) => n + r[k] * r.requests, 0) / requests);
   const out = { ...parts[0], requests, seconds, rps: requests / seconds, parts, shares: null };
-  for (const k of ['nodeMs', 'pgMs', 'loadMs', 'gcMs', 'voluntary', 'involuntary', 'commits', 'walBytes']) out[k] = weighted(k);
+  for (const k of ['nodeMs', 'pgMs', 'nginxMs', 'loadMs', 'gcMs', 'voluntary', 'involuntary', 'commits', 'walBytes']) out[k] = weighted(k);
   out.waitShare = parts.reduce((n, r) => n + r.waitShare * r.seconds, 0) / seconds;
   out.p50 = Math.max(...parts.map((r) => r.p50));
   out.p99 = Math.max(...parts.map((r) => r.p99));
@@ -305,7 +311,7 @@ async function main() {
   }
   places.stop();
   backend('down');
-  console.log(`connections: ${CONNECTIONS}, ${SECONDS} s per measurement after ${WARM_SECONDS} s of warm-up, ${ROUNDS} rounds, `
+  console.log(`connections: ${CONNECTIONS} (${LOAD_THREADS} load threads), ${SECONDS} s per measurement after ${WARM_SECONDS} s of warm-up, ${ROUNDS} rounds, `
     + `${os.cpus().length} cores, ${process.env.BENCH_CPUS ? `pinned: ${process.env.BENCH_CPUS}` : 'not pinned'}, load average at the end ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}`);
   console.log(`postgres: ${postgres}`);
   report.summary(history, HISTORY);
