@@ -1,6 +1,7 @@
 'use strict';
 // Pins the parts of a benchmark to cores of their own with taskset, so the load generator,
-// nginx, PostgreSQL and each Parse Server process do not take each other's cores. BENCH_CPUS
+// nginx, PostgreSQL and each Parse Server process do not take each other's cores (and with
+// BENCH_NICE raises their priority, below). BENCH_CPUS
 // names the cores, e.g. on 15 cores:
 //   BENCH_CPUS="load=0-1 nginx=2-3 pg=4-9 servers=10,11,12,13"
 // Server process i gets the i-th core of its list. Without BENCH_CPUS nothing is pinned.
@@ -27,8 +28,20 @@ function childrenOf(pid) {
   return fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d) && parentOf(d) === pid).map(Number);
 }
 
+// BENCH_NICE="-10": the pinned parts run at that priority (every thread; later threads and
+// PostgreSQL's later backends inherit it), so on a shared machine other work on their cores
+// yields to them and moves elsewhere. Unset, priorities stay as they are.
+const NICE = process.env.BENCH_NICE;
+if (NICE !== undefined && !/^-?\d+$/.test(NICE)) throw new Error(`BENCH_NICE: not a number "${NICE}"`);
+
 function pinTo(cpus, pids) {
-  for (const pid of pids) execFileSync('taskset', ['-a', '-p', '-c', cpus, String(pid)], { stdio: 'ignore' });
+  for (const pid of pids) {
+    execFileSync('taskset', ['-a', '-p', '-c', cpus, String(pid)], { stdio: 'ignore' });
+    if (NICE === undefined) continue;
+    let tasks = [];
+    try { tasks = fs.readdirSync(`/proc/${pid}/task`); } catch { /* gone */ }
+    for (const t of tasks) execFileSync('renice', ['-n', NICE, '-p', t], { stdio: 'ignore' });
+  }
 }
 
 // The world's server processes, in the order of their numbers.

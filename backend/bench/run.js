@@ -20,7 +20,8 @@
 // database's write transactions ("commits") and WAL bytes per request, and the ratios.
 //   node bench/run.js   (BENCH_SECONDS per measurement, default 8; BENCH_SHORT=1: one round of
 //                        3 s after 1 s, fewer matches, for a quick check; about 12 minutes in full)
-// BENCH_CPUS pins the parts to cores of their own (bench/pin.js); BENCH_WAITS, BENCH_STATEMENTS
+// BENCH_CPUS pins the parts to cores of their own, BENCH_NICE raises their priority (bench/pin.js);
+// BENCH_LOAD_THREADS; BENCH_WAITS, BENCH_STATEMENTS
 // and BENCH_PG are below.
 // Leaves out: pushes to devices (the players have none), the questions being played, sign-in,
 // and the client; pinning keeps the parts apart, but other work on the machine is not kept off
