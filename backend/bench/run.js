@@ -184,6 +184,7 @@ function combined(parts) {
   const requests = parts.reduce((n, r) => n + r.requests, 0) || 1;
   const seconds = parts.reduce((n, r) => n + r.seconds, 0);
   const weighted = (k) => (parts.some((r) => r[k] === null) ? null : parts.reduce((n, r) => n + r[k] * r.requests, 0) / requests);
+  // Database waits and statements (BENCH_WAITS, BENCH_STATEMENTS) are the first part's.
   const out = { ...parts[0], requests, seconds, rps: requests / seconds, parts, shares: null };
   for (const k of ['nodeMs', 'pgMs', 'nginxMs', 'loadMs', 'gcMs', 'voluntary', 'involuntary', 'commits', 'walBytes']) out[k] = weighted(k);
   out.waitShare = parts.reduce((n, r) => n + r.waitShare * r.seconds, 0) / seconds;
