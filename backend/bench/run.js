@@ -1,33 +1,47 @@
 'use strict';
 // Throughput and latency of Cloud functions measured from outside with autocannon (50
-// connections, or BENCH_CONNECTIONS), on a fresh world of its own: one Parse Server process,
-// then 2 and 4 behind nginx on the same PostgreSQL, in one run. For each: the trivial function
+// connections, or BENCH_CONNECTIONS), on a fresh world of its own with 4 Parse Server processes
+// (the most of BENCH_SERVERS, default "1,2,4") on one PostgreSQL. Each count is measured on
+// those same processes: 1 reached directly (as a world of one runs), 2 through an nginx of the
+// world's config cut to the first two, 4 through the world's own nginx; and 1 through nginx, to
+// show what the hop costs. The counts are measured in rounds (BENCH_ROUNDS, default 3), each
+// round starting one count further on, so drift of the machine or the database falls on every
+// count alike, and each ratio is taken within a round. For each count: the trivial function
 // (ping), getMyMatches of a player with 20 matches, and setMyScore on fresh accepted matches
 // between 400 players (at least 8 per connection) of 12 countries (every request a real first
-// or deciding submission). Then, on one process, getMyMatches (numberOfRecords 5) of players
-// with 10, 100 and 1,000 matches, all but five finished, so every answer holds the same ten
-// matches' worth and only the history differs.
-// Prints req/s, median and p99 latency, the CPU time the server processes, PostgreSQL and the
-// load generator spent per request (steadier than req/s on a machine others use too), the
-// database's write transactions ("commits") and WAL bytes per request, each function's
-// ratio to the trivial one and each world's ratio to one process.
-//   node bench/run.js            (BENCH_SECONDS per measurement, default 10; BENCH_SERVERS, default "1,2,4")
-// BENCH_CPUS pins the parts to cores of their own (bench/pin.js); BENCH_WAITS, BENCH_STATEMENTS
+// or deciding submission), each after BENCH_WARMUP s (default 3) of the same load unmeasured.
+// Then, on one process, getMyMatches (numberOfRecords 5) of players with 10, 100 and 1,000
+// matches, all but five finished, so every answer holds the same ten matches' worth and only
+// the history differs.
+// Prints every measurement as taken, then the median of the rounds with their range: req/s,
+// median and p99 latency, CPU per request of the server processes, PostgreSQL and the load
+// generator, GC pauses and context switches per request, how long the serving event loops
+// waited for their cores (other work there), each process's share of the requests, the
+// database's write transactions ("commits") and WAL bytes per request, and the ratios.
+//   node bench/run.js   (BENCH_SECONDS per measurement, default 8; BENCH_SHORT=1: one round of
+//                        3 s after 1 s, fewer matches, for a quick check; about 12 minutes in full)
+// BENCH_CPUS pins the parts to cores of their own, BENCH_NICE raises their priority (bench/pin.js);
+// BENCH_LOAD_THREADS; BENCH_WAITS, BENCH_STATEMENTS
 // and BENCH_PG are below.
 // Leaves out: pushes to devices (the players have none), the questions being played, sign-in,
 // and the client; pinning keeps the parts apart, but other work on the machine is not kept off
-// their cores.
+// their cores (the wait% column shows when it was there). The idle processes of a count below 4
+// still run their timers (the 1 s sweep, the agents), a few queries a second.
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const autocannon = require('autocannon');
-const { pinWorld, pinLoad } = require('./pin');
-const { cpuTicks, TICKS_PER_MS } = require('./cpu');
+const { pinWorld, pinNginx, pinLoad, loadThreads } = require('./pin');
+const { cpuTicks, TICKS_PER_MS, processCounters, gcPausesEach } = require('./cpu');
+const { startFronts } = require('./fronts');
+const { startReport } = require('./report');
 const { openDb, sampleWaits, countWork, statementLines } = require('./dbStats');
 
+const SHORT = Boolean(process.env.BENCH_SHORT);
 const CONNECTIONS = Number(process.env.BENCH_CONNECTIONS || 50);
-const SECONDS = Number(process.env.BENCH_SECONDS || 10);
+const SECONDS = Number(process.env.BENCH_SECONDS || (SHORT ? 3 : 8));
+const ROUNDS = Number(process.env.BENCH_ROUNDS || (SHORT ? 1 : 3));
 const SERVERS = (process.env.BENCH_SERVERS || '1,2,4').split(',').map(Number);
 const COUNTRIES = ['India', 'Pakistan', 'Australia', 'England', 'Sri Lanka', 'Bangladesh', 'New Zealand', 'South Africa',
   'Kenya', 'Ireland', 'Netherlands', 'Afghanistan'];
@@ -38,6 +52,7 @@ const RUNNING_IN_HISTORY = 5;
 // More matches apart than requests in flight, and not a multiple of PLAYERS / 2: the matches
 // in flight together have players of their own.
 const SUBMIT_LAG = 2 * CONNECTIONS;
+const LOAD_THREADS = loadThreads(CONNECTIONS);
 
 const scriptDir = path.join(__dirname, '..', '..', 'scripts');
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'wickora-bench-'));
@@ -60,27 +75,47 @@ async function inBatches(n, size, fn) {
 
 const world = process.env.WICKORA_WORLD_DIR;
 
-async function fire(title, opts) {
+// One measurement of `opts` against `target` ({ origin, servers: how many processes serve it,
+// first: the index of the first of them }).
+async function fire(title, target, opts) {
+  const first = target.first || 0;
   const before = cpuTicks(world);
+  const each = processCounters(world);
+  const gc = await gcPausesEach(world);
   const loadBefore = process.cpuUsage();
   const waits = process.env.BENCH_WAITS ? await sampleWaits(settings, world) : null;
   const work = await countWork(settings, world);
   const started = Date.now();
   let lastAnswer = started;
+  // A timed load spreads over the load generator's cores; setMyScore's requests are made one by
+  // one in this thread (the matches' order), at rates one thread keeps up with.
+  const threads = opts.duration && LOAD_THREADS > 1 ? { workers: LOAD_THREADS } : {};
   const r = await new Promise((resolve, reject) => {
-    const run = autocannon({ url: `${settings.origin}${opts.path}`, connections: CONNECTIONS, method: 'POST', ...opts }, (err, out) => (err ? reject(err) : resolve(out)));
+    const run = autocannon({ url: `${target.origin}${opts.path}`, connections: CONNECTIONS, method: 'POST', ...opts, ...threads }, (err, out) => (err ? reject(err) : resolve(out)));
     run.on('response', () => { lastAnswer = Date.now(); });
   });
+  if (threads.workers) lastAnswer = started + r.duration * 1000;
   const after = cpuTicks(world);
+  const eachAfter = processCounters(world);
+  const gcAfter = await gcPausesEach(world);
   const load = process.cpuUsage(loadBefore);
   const total = Math.max(1, r.requests.total);
-  const perRequest = (k) => (after[k] - before[k]) / TICKS_PER_MS / total;
+  const sum = (k) => eachAfter.reduce((n, c, i) => n + c[k] - each[i][k], 0) / total;
   // Requests over the time to the last answer: a run that ends with its matches ends
   // mid-second, and autocannon notices only at its next whole second.
   const seconds = (lastAnswer - started) / 1000;
   return {
-    title, rps: r.requests.total / seconds, seconds, p50: r.latency.p50, p99: r.latency.p99, bad: r.non2xx + r.errors,
-    nodeMs: perRequest('node'), pgMs: perRequest('pg'), loadMs: (load.user + load.system) / 1000 / total,
+    title, servers: target.servers, requests: r.requests.total, rps: r.requests.total / seconds, seconds, p50: r.latency.p50, p99: r.latency.p99, bad: r.non2xx + r.errors,
+    nodeMs: sum('ticks') / TICKS_PER_MS, pgMs: (after.pg - before.pg) / TICKS_PER_MS / total, nginxMs: (after.nginx - before.nginx) / TICKS_PER_MS / total,
+    loadMs: (load.user + load.system) / 1000 / total,
+    voluntary: sum('voluntary'), involuntary: sum('involuntary'),
+    // Of the serving processes' time, the share their event loops waited for a core: other work on it.
+    waitShare: eachAfter.slice(first, first + target.servers).reduce((n, c, i) => n + c.waitNs - each[first + i].waitNs, 0) / 1e6 / (seconds * 1000 * target.servers),
+    gcMs: gc && gcAfter ? gcAfter.reduce((n, t, i) => n + t.ms - gc[i].ms, 0) / total : null,
+    // Each serving process's share of the requests, from the counts the processes keep.
+    shares: gc && gcAfter ? gcAfter.slice(first, first + target.servers).map((t, i) => (t.requests - gc[first + i].requests) / total) : null,
+    // Each serving process's CPU over the wall time, its threads together: below 1 it had idle time.
+    busy: eachAfter.slice(first, first + target.servers).map((c, i) => (c.ticks - each[first + i].ticks) / TICKS_PER_MS / (seconds * 1000)),
     waits: waits ? await waits() : null, ...await work(r.requests.total),
   };
 }
@@ -134,24 +169,57 @@ function scoreRequests(matches) {
 }
 
 // Unmeasured load before each measurement, so a fresh process has compiled the path, planned
-// its statements, grown its heap and filled its caches: the first seconds of a fresh process
-// ran 10-40 % slower, and which world's measurement they fell into moved the ratios.
-const WARM_SECONDS = Number(process.env.BENCH_WARMUP || 5);
-const WARM_MATCHES = 2000;
+// its statements, grown its heap and filled its caches (the reader's session in every process
+// included): the first seconds of a fresh process ran 10-40 % slower.
+const WARM_SECONDS = Number(process.env.BENCH_WARMUP || (SHORT ? 1 : 3));
+const WARM_MATCHES = SHORT ? 500 : 2000;
+// Enough that setMyScore runs for seconds at several thousand a second (the "s" column).
+const MATCHES = Number(process.env.BENCH_MATCHES || (SHORT ? 2000 : 10000));
 
-async function measureWorld(players, reader) {
-  // Enough that setMyScore runs for seconds at several thousand a second (the "s" column).
-  const matchCount = Number(process.env.BENCH_MATCHES || 10000);
-  const all = await freshMatches(players, WARM_MATCHES + matchCount);
+// One process is measured on each of the world's processes in turn, a share of the time (or of
+// the matches) each, and the parts summed: a single process on a single core takes the whole of
+// whatever else lands on that core, where N processes average it over N cores, so a reference
+// from one core moved every ratio with that core's luck.
+function combined(parts) {
+  const requests = parts.reduce((n, r) => n + r.requests, 0) || 1;
+  const seconds = parts.reduce((n, r) => n + r.seconds, 0);
+  const weighted = (k) => (parts.some((r) => r[k] === null) ? null : parts.reduce((n, r) => n + r[k] * r.requests, 0) / requests);
+  // Database waits and statements (BENCH_WAITS, BENCH_STATEMENTS) are the first part's.
+  const out = { ...parts[0], requests, seconds, rps: requests / seconds, parts, shares: null };
+  for (const k of ['nodeMs', 'pgMs', 'nginxMs', 'loadMs', 'gcMs', 'voluntary', 'involuntary', 'commits', 'walBytes']) out[k] = weighted(k);
+  out.waitShare = parts.reduce((n, r) => n + r.waitShare * r.seconds, 0) / seconds;
+  out.p50 = Math.max(...parts.map((r) => r.p50));
+  out.p99 = Math.max(...parts.map((r) => r.p99));
+  out.bad = parts.reduce((n, r) => n + r.bad, 0);
+  return out;
+}
+
+function splitInto(list, n) {
+  const size = Math.ceil(list.length / n);
+  return Array.from({ length: n }, (_, i) => list.slice(i * size, (i + 1) * size));
+}
+
+async function measureTarget(target, reader, matches) {
+  const parts = target.parts || [target];
   const results = [];
-  const measured = async (title, opts, warm = { ...opts, duration: WARM_SECONDS }) => {
-    if (WARM_SECONDS > 0) await fire('warm-up', warm);
-    results.push(await fire(title, opts));
+  const seconds = Math.max(3, Math.round(SECONDS / parts.length));
+  const warmSeconds = Math.max(1, Math.round(WARM_SECONDS / parts.length));
+  const measured = async (title, optsOf) => {
+    const taken = [];
+    for (const [i, part] of parts.entries()) {
+      const { opts, warm } = optsOf(i);
+      if (WARM_SECONDS > 0) await fire('warm-up', part, warm || { ...opts, duration: warmSeconds });
+      taken.push(await fire(title, part, opts));
+    }
+    results.push(taken.length > 1 ? combined(taken) : taken[0]);
   };
-  const body = JSON.stringify({ numberOfRecords: 10 });
-  await measured('trivial (ping)', { path: '/1/functions/ping', headers: headers(reader.token), body: '{}', duration: SECONDS });
-  await measured('getMyMatches', { path: '/1/functions/getMyMatches', headers: headers(reader.token), body, duration: SECONDS });
-  await measured('setMyScore', scoreRequests(all.slice(WARM_MATCHES)), scoreRequests(all.slice(0, WARM_MATCHES)));
+  const call = (name, body) => () => ({ opts: { path: `/1/functions/${name}`, headers: headers(reader.token), body, duration: seconds } });
+  await measured('trivial (ping)', call('ping', '{}'));
+  if (!matches) return results;
+  await measured('getMyMatches', call('getMyMatches', JSON.stringify({ numberOfRecords: 10 })));
+  const scored = splitInto(matches.slice(WARM_MATCHES), parts.length);
+  const warmed = splitInto(matches.slice(0, WARM_MATCHES), parts.length);
+  await measured('setMyScore', (i) => ({ opts: scoreRequests(scored[i]), warm: scoreRequests(warmed[i]) }));
   return results;
 }
 
@@ -186,66 +254,76 @@ async function tunePostgres(n) {
   return rows.map((r) => `${r.name}=${r.setting}${r.unit ? ` ${r.unit}` : ''}`).join(', ');
 }
 
-const row = (cells, widths) => cells.map((c, i) => String(c).padStart(widths[i])).join(' ');
+// The places to measure: 1 process reached directly (as a world of one runs; each process in
+// turn), 1 behind nginx (what the hop costs; the first process, ping only), and k behind nginx,
+// all on the world's own processes.
+async function targets(max) {
+  const host = settings.serverHost;
+  if (max === 1) return { list: [{ key: '1', servers: 1, origin: settings.origin }], stop: () => {} };
+  const direct = Array.from({ length: max }, (_, i) => ({ servers: 1, first: i, origin: `http://${host}:${Number(settings.processPortBase) + i}` }));
+  const fronts = await startFronts(world, host, [1, ...SERVERS.filter((k) => k > 1 && k < max)]);
+  for (const k of [1, ...SERVERS.filter((k) => k > 1 && k < max)]) pinNginx(fronts.pidFile(k));
+  const list = SERVERS.map((k) => (k === 1 ? { key: '1', servers: 1, parts: direct }
+    : { key: String(k), servers: k, origin: k === max ? settings.origin : fronts.origin(k) }));
+  list.push({ key: '1n', servers: 1, origin: fronts.origin(1), pingOnly: true });
+  return { list, stop: fronts.stop };
+}
 
 async function main() {
   pinLoad();
-  const byServers = new Map();
-  let players, reader, history, postgres;
-  for (const n of SERVERS) {
-    backend('down');
-    backend('up', '--servers', String(n));
-    pinWorld(world);
-    if (!postgres) postgres = await tunePostgres(n);
-    if (!players) {
-      players = await inBatches(PLAYERS, 25, (i) => newPlayer({ countryName: COUNTRIES[i % COUNTRIES.length] }));
-      reader = await playerWithHistory(20, players.slice(1, 5));
-    }
-    byServers.set(n, await measureWorld(players, reader));
-    if (n === 1) {
-      const opponents = players.slice(5, 15);
-      const owners = [];
-      for (const total of HISTORY) owners.push(await playerWithHistory(total, opponents));
-      history = [];
-      for (const [i, p] of owners.entries()) {
-        history.push(await fire(`getMyMatches, ${HISTORY[i]} matches`, {
-          path: '/1/functions/getMyMatches', headers: headers(p.token), body: JSON.stringify({ numberOfRecords: RUNNING_IN_HISTORY }), duration: SECONDS,
-        }));
-      }
-    }
-  }
+  const max = Math.max(...SERVERS);
+  // The processes count their requests and GC pauses for the per-process columns.
+  process.env.WICKORA_SERVER_FLAGS = `--require ${path.join(__dirname, 'gcWatch.js')} ${process.env.WICKORA_SERVER_FLAGS || ''}`;
   backend('down');
+  backend('up', '--servers', String(max));
+  pinWorld(world);
+  const postgres = await tunePostgres(max);
+  const places = await targets(max);
+  stopFronts = places.stop;
+  const players = await inBatches(PLAYERS, 25, (i) => newPlayer({ countryName: COUNTRIES[i % COUNTRIES.length] }));
+  const reader = await playerWithHistory(20, players.slice(1, 5));
+  const scored = places.list.filter((t) => !t.pingOnly);
+  // Every round's matches made before the first measurement, so each round finds the same database.
+  const matchSets = [];
+  for (let i = 0; i <= ROUNDS * scored.length; i += 1) matchSets.push(await freshMatches(players, WARM_MATCHES + MATCHES));
 
-  console.log(`connections: ${CONNECTIONS}, ${SECONDS} s per measurement, ${os.cpus().length} cores, ${process.env.BENCH_CPUS ? `pinned: ${process.env.BENCH_CPUS}` : 'not pinned'}, load average at the end ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}`);
+  // The whole world warmed at once, so the first round's first count does not find cold processes.
+  const all = places.list.find((t) => t.servers === max);
+  for (const name of ['ping', 'getMyMatches']) {
+    await fire('warm-up', all, { path: `/1/functions/${name}`, headers: headers(reader.token), body: JSON.stringify({ numberOfRecords: 10 }), duration: 2 * WARM_SECONDS });
+  }
+  await fire('warm-up', all, scoreRequests(matchSets.pop()));
+  const report = startReport();
+  for (let round = 0; round < ROUNDS; round += 1) {
+    // Each round starts one place further on, so no count is always measured first.
+    const order = places.list.map((_, i) => places.list[(i + round) % places.list.length]);
+    for (const t of order) {
+      for (const r of await measureTarget(t, reader, t.pingOnly ? null : matchSets.pop())) report.add(round, t.key, r);
+    }
+  }
+  const opponents = players.slice(5, 15);
+  const owners = [];
+  for (const total of HISTORY) owners.push(await playerWithHistory(total, opponents));
+  const history = [];
+  const direct = (places.list[0].parts || places.list)[0];
+  for (const [i, p] of owners.entries()) {
+    const opts = { path: '/1/functions/getMyMatches', headers: headers(p.token), body: JSON.stringify({ numberOfRecords: RUNNING_IN_HISTORY }), duration: SECONDS };
+    if (WARM_SECONDS > 0) await fire('warm-up', direct, { ...opts, duration: WARM_SECONDS });
+    history.push(await fire(`getMyMatches, ${HISTORY[i]} matches`, direct, opts));
+  }
+  places.stop();
+  backend('down');
+  console.log(`connections: ${CONNECTIONS} (${LOAD_THREADS} load threads), ${SECONDS} s per measurement after ${WARM_SECONDS} s of warm-up, ${ROUNDS} rounds, `
+    + `${os.cpus().length} cores, ${process.env.BENCH_CPUS ? `pinned: ${process.env.BENCH_CPUS}` : 'not pinned'}, load average at the end ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}`);
   console.log(`postgres: ${postgres}`);
-  const w = [30, 8, 8, 5, 8, 8, 9, 9, 9, 8, 8, 9, 6];
-  const cells = (r, n, ratio) => [r.title, n, r.rps.toFixed(0), r.seconds.toFixed(1), r.p50, r.p99, r.nodeMs.toFixed(2), r.pgMs.toFixed(2),
-    r.loadMs.toFixed(2), r.commits.toFixed(2), r.walBytes.toFixed(0), ratio, r.bad];
-  console.log(row(['function', 'servers', 'req/s', 's', 'p50 ms', 'p99 ms', 'node ms', 'pg ms', 'load ms', 'commits', 'wal B', '/trivial', 'bad'], w));
-  for (const [n, results] of byServers) {
-    for (const r of results) {
-      console.log(row(cells(r, n, (r.rps / results[0].rps).toFixed(2)), w));
-      if (r.waits) console.log(`    database sessions per sample: ${r.waits}`);
-      if (r.statements.length) console.log(statementLines(r.statements).join('\n'));
-    }
-  }
-  const one = byServers.get(1);
-  if (one) {
-    for (const [n, results] of byServers) {
-      if (n === 1) continue;
-      console.log(`${n} servers / 1: ${results.map((r, i) => `${r.title} ${(r.rps / one[i].rps).toFixed(2)}`).join(', ')}`);
-    }
-  }
-  if (history) {
-    for (const r of history) console.log(row(cells(r, 1, ''), w));
-    const first = history[0];
-    console.log(`getMyMatches median, ${HISTORY[HISTORY.length - 1]} matches / ${HISTORY[0]}: ${(history[history.length - 1].p50 / first.p50).toFixed(2)}`);
-  }
+  report.summary(history, HISTORY);
 }
 
+let stopFronts = () => {};
 main()
   .catch((e) => { console.error(e); process.exitCode = 1; })
   .finally(() => {
+    stopFronts();
     try { backend('down'); } catch { /* already down */ }
     fs.rmSync(tmp, { recursive: true, force: true });
   });
