@@ -5,7 +5,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "render/PalettePng.h"
@@ -74,10 +73,6 @@ bool readEnd(png_structp png) {
     return true;
 }
 
-void expandRow(const std::array<std::uint32_t, 256>& argb, const std::uint8_t* indices, int n, std::uint32_t* out) {
-    for (int i = 0; i < n; ++i) out[i] = argb[indices[i]];
-}
-
 }  // namespace
 
 struct IndexedPng::Reader {
@@ -91,21 +86,16 @@ IndexedPng::IndexedPng() = default;
 IndexedPng::~IndexedPng() = default;
 
 IndexedPng::Opened IndexedPng::open(const std::string& path, std::unique_ptr<IndexedPng>& out, std::string& error) {
-    auto reader = std::make_unique<Reader>();
-    {
-        std::ifstream in(path, std::ios::binary | std::ios::ate);
-        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-        if (size <= 0) {
-            error = "the file cannot be read";
-            return Opened::Failed;
-        }
-        reader->input.file.resize(static_cast<std::size_t>(size));
-        in.seekg(0);
-        if (!in.read(reinterpret_cast<char*>(reader->input.file.data()), size)) {
-            error = "the file cannot be read";
-            return Opened::Failed;
-        }
+    return open(readFileBytes(path), out, error);
+}
+
+IndexedPng::Opened IndexedPng::open(std::vector<unsigned char> file, std::unique_ptr<IndexedPng>& out, std::string& error) {
+    if (file.empty()) {
+        error = "the file cannot be read";
+        return Opened::Failed;
     }
+    auto reader = std::make_unique<Reader>();
+    reader->input.file = std::move(file);
     if (reader->input.file.size() < 8 || png_sig_cmp(reader->input.file.data(), 0, 8) != 0) return Opened::NotIndexed;
     reader->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader->input, onPngError, onPngWarning);
     if (reader->png) reader->info = png_create_info_struct(reader->png);
@@ -194,8 +184,8 @@ SurfaceRef IndexedPng::expand(int x, int y, int w, int h) const {
     unsigned char* data = cairo_image_surface_get_data(s.get());
     const int stride = cairo_image_surface_get_stride(s.get());
     for (int row = 0; row < h; ++row)
-        expandRow(argb_, indices_.get() + static_cast<std::size_t>(y + row) * rowStride_ + firstIndex_ + static_cast<std::size_t>(x), w,
-                  reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride));
+        expandRow(argb_, indices_.get() + static_cast<std::size_t>(y + row) * rowStride_ + firstIndex_ + static_cast<std::size_t>(x), 8,
+                  w, reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride));
     cairo_surface_mark_dirty(s.get());
     return s;
 }
@@ -223,7 +213,7 @@ SurfaceRef IndexedPng::readWhole(std::string& error) {
         if (translucent_)
             for (int x = 0; x < width_; ++x) allAlpha &= out[x] = argb_[row[static_cast<std::size_t>(x)]];
         else
-            expandRow(argb_, row.data(), width_, out);
+            expandRow(argb_, row.data(), 8, width_, out);
     }
     cairo_surface_mark_dirty(argb.get());
     return asOpaqueWhenNoAlpha(std::move(argb), translucent_ && (allAlpha >> 24) == 0xFF);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "render/Picture.h"
 
@@ -18,6 +19,8 @@ public:
     // Reads the file and its header. NotIndexed: a picture, but not a non-interlaced palette PNG
     // (read it whole another way). Failed: why in `error`.
     static Opened open(const std::string& path, std::unique_ptr<IndexedPng>& out, std::string& error);
+    // The same for a file already read whole.
+    static Opened open(std::vector<unsigned char> file, std::unique_ptr<IndexedPng>& out, std::string& error);
     ~IndexedPng();
     IndexedPng(const IndexedPng&) = delete;
     IndexedPng& operator=(const IndexedPng&) = delete;

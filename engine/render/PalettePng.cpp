@@ -147,19 +147,19 @@ bool unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* above,
     }
 }
 
-void expandRow(const PalettePixels& p, const std::uint8_t* row, int depth, int width, std::uint32_t* out) {
+}  // namespace
+
+void expandRow(const std::array<std::uint32_t, 256>& argb, const std::uint8_t* row, int depth, int width, std::uint32_t* out) {
     if (depth == 8) {
-        for (int x = 0; x < width; ++x) out[x] = p.argb[row[x]];
+        for (int x = 0; x < width; ++x) out[x] = argb[row[x]];
         return;
     }
     const unsigned perByte = 8u / static_cast<unsigned>(depth), mask = (1u << depth) - 1;
     for (int x = 0; x < width; ++x) {
         const unsigned slot = static_cast<unsigned>(x) % perByte;  // the first index is in the high bits
-        out[x] = p.argb[(row[static_cast<unsigned>(x) / perByte] >> (8u - static_cast<unsigned>(depth) * (slot + 1))) & mask];
+        out[x] = argb[(row[static_cast<unsigned>(x) / perByte] >> (8u - static_cast<unsigned>(depth) * (slot + 1))) & mask];
     }
 }
-
-}  // namespace
 
 SurfaceRef surfaceToOverwrite(cairo_format_t format, int width, int height) {
     // Cairo's own surfaces are zeroed first: memory the heap hands back is cleared and then
@@ -263,7 +263,7 @@ SurfaceRef decodePalettePng(const std::uint8_t* file, std::size_t size) {
     std::uint32_t allAlpha = 0xFF000000u;
     for (std::size_t y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<std::uint32_t*>(out + y * outStride);
-        expandRow(pixels, rows + y * stride + 1, l.depth, l.width, line);
+        expandRow(pixels.argb, rows + y * stride + 1, l.depth, l.width, line);
         if (pixels.translucent)
             for (int x = 0; x < l.width; ++x) allAlpha &= line[x];
     }

@@ -20,6 +20,9 @@ struct PalettePixels {
 };
 PalettePixels palettePixels(const std::uint8_t* rgb, int colours, const std::uint8_t* alpha, int alphas);
 
+// One row of `depth`-bit indices (the first in the high bits) as the pixels of `argb`.
+void expandRow(const std::array<std::uint32_t, 256>& argb, const std::uint8_t* row, int depth, int width, std::uint32_t* out);
+
 // A new image surface whose pixels are not cleared: every one must be written.
 SurfaceRef surfaceToOverwrite(cairo_format_t format, int width, int height);
 

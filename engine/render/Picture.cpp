@@ -126,25 +126,27 @@ SurfaceRef normalised(SurfaceRef s) {
 
 }  // namespace
 
+std::vector<unsigned char> readFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(std::max<std::streamoff>(size, 0)));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) bytes.clear();
+    return bytes;
+}
+
 SurfaceRef decodePicture(const std::string& path, std::string& error) {
     const ImageInfo info = probeImage(path);
     if (!info.ok) {
         error = "not a picture that can be drawn: " + path;
         return {};
     }
-    std::vector<unsigned char> bytes;
-    {
-        std::ifstream in(path, std::ios::binary | std::ios::ate);
-        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-        bytes.resize(static_cast<std::size_t>(std::max<std::streamoff>(size, 0)));
-        in.seekg(0);
-        if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) bytes.clear();
-    }
+    std::vector<unsigned char> bytes = readFileBytes(path);
     if (!bytes.empty() && bytes[0] == 0xFF) return decodeJpeg(bytes, path, error);
     if (SurfaceRef s = decodePalettePng(bytes.data(), bytes.size())) return s;
     // What the one-pass reader leaves: palette pictures row by row through libpng, then the rest.
     std::unique_ptr<IndexedPng> indexed;
-    switch (IndexedPng::open(path, indexed, error)) {
+    switch (IndexedPng::open(std::move(bytes), indexed, error)) {
     case IndexedPng::Opened::Yes:
         if (SurfaceRef s = indexed->readWhole(error)) return s;
         error = "bad PNG " + path + ": " + error;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "display/Image.h"
 
@@ -37,6 +38,9 @@ using tessel::kMaxPicturePixels;
 // Decodes a PNG or JPEG file (told apart by content, not by name) into an ARGB32 or RGB24 image
 // surface. On failure returns an empty reference and says why in `error`.
 SurfaceRef decodePicture(const std::string& path, std::string& error);
+
+// A whole file's bytes; none when it cannot be read or is empty.
+std::vector<unsigned char> readFileBytes(const std::string& path);
 
 // "dir/name.png" with suffix "@2x" -> "dir/name@2x.png"; a name without extension gets it appended.
 std::string variantPath(const std::string& path, const std::string& suffix);
