@@ -26,7 +26,7 @@ const autocannon = require('autocannon');
 const { Pool } = require('pg');
 const { settings, run, newPlayer } = require('../test/helpers');
 const { rebuildTally } = require('../cloud/rankings');
-const { CPUS, pinWorld, pinLoad, serverPids } = require('./pin');
+const { pinWorld, pinLoad, loadThreads, serverPids } = require('./pin');
 const { cpuTicks, TICKS_PER_MS, gcPauses, runQueueWait } = require('./cpu');
 
 const CONNECTIONS = 50;
@@ -94,17 +94,7 @@ function headers(token) {
   return { 'X-Parse-Application-Id': settings.applicationId, 'X-Parse-REST-API-Key': settings.restApiKey, 'X-Parse-Session-Token': token, 'Content-Type': 'application/json' };
 }
 
-// Cores named by BENCH_CPUS "load"; the generator's threads must divide the connections.
-function loadThreads() {
-  const cores = (CPUS.load || '0').split(',').reduce((n, part) => {
-    const [a, b] = part.split('-').map(Number);
-    return n + (b === undefined ? 1 : b - a + 1);
-  }, 0);
-  const threads = Number(process.env.BENCH_LOAD_THREADS || cores);
-  for (let t = Math.min(threads, CONNECTIONS); t > 1; t -= 1) if (CONNECTIONS % t === 0) return t;
-  return 1;
-}
-const THREADS = loadThreads();
+const THREADS = loadThreads(CONNECTIONS);
 
 async function fire(opts, duration = SECONDS) {
   const gcBefore = await gcPauses(worldDir);
