@@ -13,9 +13,11 @@
 // question timer, a result, the rankings' busy spinner reaching row after row of its sheet) and
 // reports the median, the worst frame, the frames over 1 ms and the first frame; stepping is not
 // timed, nor is the renderer's work between frames (Renderer::betweenFrames, called after each
-// frame as the simulator's loop calls it once a frame is presented). The doors and 3-2-1-GO start on a renderer that has drawn the
-// screen before them (the menu; the waiting overlay), so their first frame is the one a player sees
-// and is timed with the others; the timer and the result start on a screen drawn once, untimed.
+// frame as the simulator's loop calls it once a frame is presented, and before the first timed
+// frame until none remains, as the loop does while a screen stays up). The doors and 3-2-1-GO
+// start on a renderer that has drawn the screen before them (the menu under the category choice;
+// the waiting overlay), so their first frame is the one a player sees and is timed with the others;
+// the timer and the result start on a screen drawn once, untimed.
 // "start/menu" is the headless start to the menu's first drawn frame.
 // Frames are drawn over the kept last frame, as the renderer does; WICKORA_BENCH_FULL=1 draws
 // every frame whole, the reference. Left out: native widgets (alerts, fields, web views), which
@@ -560,7 +562,10 @@ void playFrames(benchmark::State& state, const ScreenCase& c) {
     if (const char* full = std::getenv("WICKORA_BENCH_FULL"); full && *full == '1') renderer.setFullRepaint(true);
     tessel::PixelBuffer frame;
     renderer.renderStage(engine.stage(), frame);  // the screen before, as it was on screen
-    renderer.betweenFrames(engine.stage());
+    // It stays up for a while (the category choice, the waiting overlay): the window's loop goes
+    // on with the work between frames until none remains.
+    for (int i = 0; i < 100 && renderer.betweenFrames(engine.stage()); ++i) {
+    }
     if (s.start && !s.start()) {
         state.SkipWithError("the animation could not be started");
         return;

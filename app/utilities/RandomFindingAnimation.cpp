@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <utility>
 
 #include "App.h"
@@ -87,6 +88,8 @@ void RandomFindingAnimation::build() {
     playerCard_ = &add<tessel::Group>();
     playerCard_->name = "playerCard";
     playerCard_->setVisible(false);
+    // It never changes while shown, so it is laid as one picture, drawn before the doors close.
+    playerCard_->setCachedAsLayer(true);
     auto& parse = app_.parse;
     BadgeRequest own{.image = parse.getUserImage(), .photoTag = parse.getUserPhotoTag().value_or(1), .size = 120};
     auto& badge = addPlayerBadge(app_, *playerCard_, own);
@@ -107,7 +110,14 @@ void RandomFindingAnimation::build() {
     opponentCard_->text().setVisible(false);
 }
 
+void RandomFindingAnimation::drawAhead(bool on) {
+    const std::initializer_list<tessel::DisplayObject*> layers{upperDoor_, lowerDoor_, playerCard_};
+    for (tessel::DisplayObject* o : layers) o->setLayerDrawnAhead(on);
+}
+
 void RandomFindingAnimation::createRandomMatch(SearchCompletion completion, const tessel::Lifetime* owner) {
+    // While the category is chosen, the doors and the card are drawn for the overlay's first frames.
+    drawAhead(true);
     state().completion = std::move(completion);
     state().completionOwner = tessel::OwnerRef(owner);
     auto self = weak<RandomFindingAnimation>();
@@ -368,7 +378,10 @@ void RandomFindingAnimation::hide(std::function<void()> onDone) {
                                  .onComplete = [self, onDone = std::move(onDone)] {
                                      auto overlay = self.lock();
                                      if (!overlay) return;
-                                     if (!overlay->isFindingAnimPlaying) overlay->setVisible(false);
+                                     if (!overlay->isFindingAnimPlaying) {
+                                         overlay->setVisible(false);
+                                         overlay->drawAhead(false);  // their pictures go until the next search
+                                     }
                                      if (onDone) onDone();
                                  }});
 }

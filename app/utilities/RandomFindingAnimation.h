@@ -84,6 +84,8 @@ public:
 private:
     enum class EndReason { Timeout, UserCancel, MatchJoined };
     void build();
+    // Whether the renderer keeps the pictures of the doors and the player's card ready.
+    void drawAhead(bool on);
     void startSearch(const std::string& category);
     void onJoinReply(const Json& record);
     void startCountdown();

@@ -102,6 +102,11 @@ public:
     // objects (drawn as usual).
     void setCachedAsLayer(bool on);
     bool isCachedAsLayer() const { return cachedAsLayer_; }
+    // For a layer about to be shown (hidden itself or under a hidden group): the renderer draws
+    // its picture between frames and keeps it while this is on, so the frame that shows it only
+    // lays it. Changes no pixel.
+    void setLayerDrawnAhead(bool on) { layerDrawnAhead_ = on; }
+    bool isLayerDrawnAhead() const { return layerDrawnAhead_; }
 
     // Timers and tweens bound to this lifetime end when the object is destroyed.
     const Lifetime& lifetime() const { return lifetime_; }
@@ -136,7 +141,7 @@ private:
     Group* parent_ = nullptr;
     double x_ = 0, y_ = 0, anchorX_ = 0.5, anchorY_ = 0.5;
     double xScale_ = 1, yScale_ = 1, rotation_ = 0, alpha_ = 1;
-    bool visible_ = true, hitTestable_ = false, cachedAsLayer_ = false;
+    bool visible_ = true, hitTestable_ = false, cachedAsLayer_ = false, layerDrawnAhead_ = false;
     std::optional<Mask> mask_;
     ConsumableSignal<const TouchEvent&> touch_;
     ConsumableSignal<const TapEvent&> tap_;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 #include "display/Group.h"
@@ -83,6 +84,9 @@ struct Renderer::Impl {
     const DisplayObject* fadingFromScreen = nullptr;
     SurfaceRef screenCopy;
     DeviceRect screenArea;  // the kept buffer's pixels while a frame is drawn into it, else empty
+    DeviceRect lastScreen;  // the kept buffer's pixels of the last frame drawn into one
+    // Layers to be drawn ahead that could not be kept, with the revision of the object then.
+    std::unordered_map<const DisplayObject*, unsigned long long> aheadRefused;
 
     // Never waits: a frame without texts needs no fonts (the splash's first frame has none).
     void checkFonts() {
@@ -114,6 +118,7 @@ struct Renderer::Impl {
         layers.pool().setScreen(width, height);
         CairoDraw draw(data, width, height, stride);
         screenArea = {0, 0, static_cast<double>(width), static_cast<double>(height)};
+        lastScreen = screenArea;
         struct Done {
             DeviceRect& r;
             ~Done() { r = {}; }
@@ -225,6 +230,53 @@ struct Renderer::Impl {
                 readNextSpriteFrames(stage, *child, start, budgetMs);
     }
 
+    // Layers marked to be drawn ahead that the next frame does not draw (hidden, or under a hidden
+    // group) are made now, at the matrix they have, one at a time while the budget lasts, so
+    // the frame that shows one finds it kept. True when some still wait.
+    bool drawLayersAhead(Stage& stage, std::chrono::steady_clock::time_point start, double budgetMs) {
+        if (lastScreen.empty()) return false;  // a layer is cut to the screen it will be laid on
+        cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        cairo_t* cr = cairo_create(scratch);
+        bool waiting = false;
+        {
+            render::TreePainter painter(cr, stage.directories(), stage.area().scale(), pictures, texts, &layers);
+            painter.setScreen(lastScreen);
+            auto inBudget = [&] {
+                if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() < budgetMs)
+                    return true;
+                waiting = true;
+                return false;
+            };
+            walkAhead(stage.root(), contentMatrix(stage.area()), false, painter, inBudget);
+        }
+        cairo_destroy(cr);
+        cairo_surface_destroy(scratch);
+        return waiting;
+    }
+
+    template <class InBudget>
+    void walkAhead(const DisplayObject& o, const cairo_matrix_t& parent, bool hidden, render::TreePainter& painter,
+                   InBudget& inBudget) {
+        cairo_matrix_t local, m;
+        if (!render::localMatrix(o, local)) return;
+        render::compose(m, local, parent);
+        hidden = hidden || !o.isVisible() || !(o.alpha() > 0);
+        if (hidden && o.isCachedAsLayer() && o.isLayerDrawnAhead()) {
+            // Its children are in its picture. One shown is the frame's to draw.
+            const auto refused = aheadRefused.find(&o);
+            if (refused != aheadRefused.end() && refused->second == o.revision()) return;
+            if (!inBudget()) return;
+            if (painter.prepareLayer(o, m)) {
+                if (refused != aheadRefused.end()) aheadRefused.erase(refused);
+            } else {
+                aheadRefused[&o] = o.revision();
+            }
+            return;
+        }
+        if (o.kind() == DisplayObject::Kind::Group || o.kind() == DisplayObject::Kind::Container)
+            for (const auto& child : static_cast<const Group&>(o).children()) walkAhead(*child, m, hidden, painter, inBudget);
+    }
+
     void copySnapshot(const render::Damage& d, std::uint8_t* data, int width, int height, int stride) const {
         const std::uint8_t* from = cairo_image_surface_get_data(snapshot.get());
         const int fromStride = cairo_image_surface_get_stride(snapshot.get());
@@ -334,8 +386,9 @@ void Renderer::forgetLastFrame() { impl_->damage.forget(); }
 
 bool Renderer::betweenFrames(Stage& stage, double budgetMs) {
     const auto start = std::chrono::steady_clock::now();
-    const bool more = impl_->layers.pool().prepare(budgetMs);
+    bool more = impl_->layers.pool().prepare(budgetMs);
     impl_->readNextSpriteFrames(stage, stage.root(), start, budgetMs);
+    more = impl_->drawLayersAhead(stage, start, budgetMs) || more;
     return more;
 }
 

@@ -290,32 +290,40 @@ LayerPlacement TreePainter::placeLayer(const DisplayObject& o, const cairo_matri
     return p;
 }
 
+cairo_surface_t* TreePainter::layerPicture(const DisplayObject& o, const LayerPlacement& p, SurfaceRef& unkept) {
+    if (cairo_surface_t* kept = layers_->find(&o, p.key)) return kept;
+    const int w = static_cast<int>(p.area.x1 - p.area.x0), h = static_cast<int>(p.area.y1 - p.area.y0);
+    SurfaceRef made = layers_->pool().take(w, h);
+    if (!made || cairo_surface_status(made.get()) != CAIRO_STATUS_SUCCESS) {
+        note("layer: cannot make a picture of " + std::to_string(w) + "x" + std::to_string(h));
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(made.get());
+    TreePainter inner(cr, dirs_, scale_, pictures_, texts_, layers_);
+    inner.clip_ = {0, 0, static_cast<double>(w), static_cast<double>(h)};
+    inner.drawContent(o, p.content, 1.0);
+    cairo_destroy(cr);
+    cairo_surface_flush(made.get());
+    // One with a problem is not kept, so that the problem is met and reported again.
+    if (inner.problem().empty()) return layers_->store(&o, p.key, std::move(made));
+    note(inner.problem());
+    unkept = std::move(made);
+    return unkept.get();
+}
+
+bool TreePainter::prepareLayer(const DisplayObject& o, const cairo_matrix_t& m) {
+    const LayerPlacement p = placeLayer(o, m);
+    if (!p.ok || p.area.empty()) return p.ok;
+    SurfaceRef unkept;
+    return layerPicture(o, p, unkept) && !unkept;
+}
+
 void TreePainter::drawLayer(const DisplayObject& o, const LayerPlacement& p) {
     if (p.area.intersect(clip_).empty()) return;
-    const int w = static_cast<int>(p.area.x1 - p.area.x0), h = static_cast<int>(p.area.y1 - p.area.y0);
-    cairo_surface_t* layer = layers_->find(&o, p.key);
     SurfaceRef unkept;
-    if (!layer) {
-        SurfaceRef made = layers_->pool().take(w, h);
-        if (!made || cairo_surface_status(made.get()) != CAIRO_STATUS_SUCCESS) {
-            note("layer: cannot make a picture of " + std::to_string(w) + "x" + std::to_string(h));
-            return;
-        }
-        cairo_t* cr = cairo_create(made.get());
-        TreePainter inner(cr, dirs_, scale_, pictures_, texts_, layers_);
-        inner.clip_ = {0, 0, static_cast<double>(w), static_cast<double>(h)};
-        inner.drawContent(o, p.content, 1.0);
-        cairo_destroy(cr);
-        cairo_surface_flush(made.get());
-        // One with a problem is not kept, so that the problem is met and reported again.
-        if (inner.problem().empty()) {
-            layer = layers_->store(&o, p.key, std::move(made));
-        } else {
-            note(inner.problem());
-            unkept = std::move(made);
-            layer = unkept.get();
-        }
-    }
+    cairo_surface_t* layer = layerPicture(o, p, unkept);
+    if (!layer) return;
+    const int w = static_cast<int>(p.area.x1 - p.area.x0), h = static_cast<int>(p.area.y1 - p.area.y0);
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     cairo_set_source_surface(cr_, layer, p.area.x0, p.area.y0);

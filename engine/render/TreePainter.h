@@ -56,6 +56,10 @@ public:
     // The device pixels of the screen, when the drawing goes to one: a layer wider than it keeps
     // only the columns on screen (a door turned across it slides up and down, never sideways).
     void setScreen(const DeviceRect& screen) { screenArea_ = screen; }
+    // Makes the layer of o, cached as a layer, at its full matrix m unless the one kept matches,
+    // without drawing it: for a layer drawn ahead of the frame that shows it. False when it is
+    // not kept (too large to be a layer, or a problem met, noted).
+    bool prepareLayer(const DisplayObject& o, const cairo_matrix_t& m);
 
     // Draws only part of the drawing order: from leaf `from` (null: the start) up to, not
     // including, leaf `until` (null: the end). Both must be leaves (or layers) that share no
@@ -77,6 +81,8 @@ private:
     void drawIsolated(const DisplayObject& o, const cairo_matrix_t& m);
     bool needsIsolation(const DisplayObject& o) const;
     void drawLayer(const DisplayObject& o, const LayerPlacement& p);
+    // The kept layer, else one drawn now; one drawn with a problem is not kept but left in unkept.
+    cairo_surface_t* layerPicture(const DisplayObject& o, const LayerPlacement& p, SurfaceRef& unkept);
     struct MaskPlacement {
         enum State { Unreadable, HidesAll, Placed } state = Unreadable;
         cairo_surface_t* surface = nullptr;  // owned by the picture cache

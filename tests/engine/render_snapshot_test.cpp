@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/Group.h"
+#include "display/Image.h"
 #include "display/Shapes.h"
 #include "display/Text.h"
 #include "render_fixture.h"
@@ -253,6 +254,44 @@ TEST_F(RenderSnapshot, SurfacesMadeInReusedMemoryRepaintLikeAWholeFrame) {
     steps.push_back({"overlay hidden", [&](Screen&) { s.overlay->setVisible(false); }});
     steps.push_back({"overlay shown again", [&](Screen&) { s.overlay->setVisible(true), s.door->setY(120); }});
     playSteps(s, steps);
+}
+
+// Layers drawn between frames while hidden (DisplayObject::setLayerDrawnAhead): the door before
+// the overlay is shown, a card before it shows, and both changed or dismissed before they show.
+TEST_F(RenderSnapshot, LayersDrawnAheadWhileHiddenRepaintLikeAWholeFrame) {
+    writeFlatPicture(resource("face.png"), 8, 8, kRed);
+    Screen s = build();
+    auto& card = s.overlay->add<Group>();
+    auto& face = card.add<Rect>(60, 24, 4);
+    face.setFill(Color::rgb255(30, 160, 90));
+    card.add<Image>(dirs_, "face.png", BaseDir::Resource, 12, 12).setPosition(-20, 0);
+    auto& name = card.add<Text>(texts_, "me", TextStyle{.fontSize = 10});
+    card.setPosition(50.3, 110.6);  // laid on whole pixels, ahead as in the frame
+    card.setVisible(false);
+    card.setCachedAsLayer(true);
+    card.setLayerDrawnAhead(true);
+    s.door->setLayerDrawnAhead(true);
+    s.overlay->setVisible(false);
+    afterFrame_ = [&] { renderer_->betweenFrames(*stage_, 1000); };
+    playSteps(s, {
+        {"the overlay shown, its door drawn ahead sliding in",
+         [&](Screen&) { s.overlay->setVisible(true), s.cover->setVisible(true), s.door->setY(20.5); }},
+        {"the card drawn ahead changed before it shows", [&](Screen&) { name.setText("someone"), s.door->setY(40); }},
+        {"the card shown", [&](Screen&) { card.setVisible(true); }},
+        {"hidden, changed and shown in one frame", [&](Screen&) { card.setVisible(false), name.setText("me"), card.setVisible(true); }},
+        {"hidden again", [&](Screen&) { card.setVisible(false); }},
+        {"the overlay dismissed before the card shows", [&](Screen&) { s.overlay->setVisible(false); }},
+        {"the card shown under the hidden overlay", [&](Screen&) { card.setVisible(true); }},
+        {"the overlay shown again", [&](Screen&) { s.overlay->setVisible(true); }},
+        {"the card resized while hidden", [&](Screen&) { card.setVisible(false), face.setSize(80, 30); }},
+        {"and shown at its new size", [&](Screen&) { card.setVisible(true); }},
+        {"the door turned while the overlay is hidden",
+         [&](Screen&) { s.overlay->setVisible(false), s.door->setRotation(-40); }},
+        {"the overlay shown with it", [&](Screen&) { s.overlay->setVisible(true), s.door->setY(60); }},
+        {"no longer drawn ahead, hidden and shown",
+         [&](Screen&) { card.setLayerDrawnAhead(false), card.setVisible(false), name.setText("gone"); }},
+        {"shown", [&](Screen&) { card.setVisible(true); }},
+    });
 }
 
 }  // namespace
