@@ -176,29 +176,37 @@ void RandomFindingAnimation::startCountdown() {
     stopCountdown();
     counter_ = kSearchSeconds;
     s.countdownRunning = true;
+    // Made now and shown once the doors have closed, so they are drawn before that frame.
+    auto& text = add<tessel::Text>(app_.engine.textMeasurer(), "00:" + twoDigits(counter_),
+                                   tessel::TextStyle{.font = app_.FONT1, .fontSize = 24});
+    text.setAnchor(0, 0.5);
+    text.setPosition(10, app_._h);
+    text.setColor(tessel::Color::white());
+    text.name = "searchCountdown";
+    countdownText_ = &text;
     auto self = weak<RandomFindingAnimation>();
+    auto& button = app_.newButton.create(*this, NewButtonOptions{.id = "cancel", .label = "Cancel", .width = 140,
+                                                                 .onRelease = [self](const ButtonEvent&) {
+                                                                     if (auto o = self.lock()) {
+                                                                         o->app_.SOUND.play("btnTap");
+                                                                         o->stopCountdown();
+                                                                         o->endSearch(EndReason::UserCancel,
+                                                                                      o->state().waitingMatchId);
+                                                                     }
+                                                                     return true;
+                                                                 }});
+    button.setPosition(app_._w, app_._H - 40);
+    cancelButton_ = &button;
+    for (tessel::DisplayObject* o : std::initializer_list<tessel::DisplayObject*>{&text, &button}) {
+        o->setVisible(false);
+        o->setCachedAsLayer(true);
+        o->setLayerDrawnAhead(true);
+    }
     show([self] {
         auto overlay = self.lock();
         if (!overlay || !overlay->state().countdownRunning) return;
-        auto& text = overlay->add<tessel::Text>(overlay->app_.engine.textMeasurer(), "00:" + twoDigits(overlay->counter_),
-                                                tessel::TextStyle{.font = overlay->app_.FONT1, .fontSize = 24});
-        text.setAnchor(0, 0.5);
-        text.setPosition(10, overlay->app_._h);
-        text.setColor(tessel::Color::white());
-        text.name = "searchCountdown";
-        overlay->countdownText_ = &text;
-        auto& button = overlay->app_.newButton.create(
-            *overlay, NewButtonOptions{.id = "cancel", .label = "Cancel", .width = 140,
-                                       .onRelease = [self](const ButtonEvent&) {
-                                           if (auto o = self.lock()) {
-                                               o->app_.SOUND.play("btnTap");
-                                               o->stopCountdown();
-                                               o->endSearch(EndReason::UserCancel, o->state().waitingMatchId);
-                                           }
-                                           return true;
-                                       }});
-        button.setPosition(overlay->app_._w, overlay->app_._H - 40);
-        overlay->cancelButton_ = &button;
+        overlay->countdownText_->setVisible(true);
+        overlay->cancelButton_->setVisible(true);
     });
     countdownTimer_ = app_.engine.runtime().every(
         1000, kSearchSeconds, [this](const tessel::TimerEvent&) { tick(); }, &lifetime());
