@@ -84,5 +84,24 @@ TEST(Repaint, SearchAndCountdownMatchAWholeRepaint) {
     EXPECT_EQ(h.app->engine.scenes().currentSceneName(), "QuestionScreen");
 }
 
+// The doors and the cards are drawn between frames from the category choice on: a search that
+// ends before the doors close (its cards never shown), then one that runs to its waiting overlay.
+TEST(Repaint, DoorsAndCardsDrawnAheadMatchAWholeRepaint) {
+    SearchHarness h;
+    RepaintCheck check(h.app->engine);
+    check.check();
+    h.overlay().createRandomMatch();
+    check.frames(h, 2);  // the category choice up, the work between frames done
+    ASSERT_TRUE(h.platform().pressAlertButton("IPL"));
+    check.frames(h, 4);
+    ASSERT_TRUE(h.transport().respondTo("/functions/joinRandomNewGame", tessel::FakeReply{500, "{}"}));
+    check.frames(h, 10);  // the doors open again
+    if (h.platform().openAlert()) h.platform().pressAlertButton("OK");
+    h.startSearch();
+    ASSERT_TRUE(h.transport().respondTo("/functions/joinRandomNewGame", result(matchRecord("m2", true, {{"isWaiting", true}}))));
+    check.frames(h, 16);
+    EXPECT_EQ(h.countdown().substr(0, 3), "00:");
+}
+
 }  // namespace
 }  // namespace wickora::test
