@@ -14,9 +14,19 @@ constexpr std::size_t kBudgetBytes = 96u * 1024 * 1024;
 
 cairo_surface_t* LayerCache::find(const DisplayObject* obj, std::uint64_t key, bool blackBeneath) {
     auto it = entries_.find(obj);
-    if (it == entries_.end() || it->second.key != key || (it->second.overBlack && !blackBeneath)) return nullptr;
-    it->second.used = frame_;
-    return it->second.surface.get();
+    if (it != entries_.end() && it->second.key == key && (!it->second.overBlack || blackBeneath)) {
+        it->second.used = frame_;
+        return it->second.surface.get();
+    }
+    // The key sums up all that decides the picture, so another object's picture under the same key
+    // is this one's too (the search's two doors). Not one drawn over black: that also holds what
+    // lay beneath.
+    for (auto& [other, e] : entries_)
+        if (e.key == key && !e.overBlack) {
+            e.used = frame_;
+            return store(obj, key, e.surface);
+        }
+    return nullptr;
 }
 
 cairo_surface_t* LayerCache::store(const DisplayObject* obj, std::uint64_t key, SurfaceRef surface, bool overBlack) {

@@ -256,8 +256,9 @@ TEST_F(RenderSnapshot, SurfacesMadeInReusedMemoryRepaintLikeAWholeFrame) {
     playSteps(s, steps);
 }
 
-// Layers drawn between frames while hidden (DisplayObject::setLayerDrawnAhead): the door before
-// the overlay is shown, a card before it shows, and both changed or dismissed before they show.
+// Layers drawn between frames while hidden (DisplayObject::setLayerDrawnAhead): the door and its
+// twin (one picture for both) before the overlay is shown, a card before it shows, and all of
+// them changed or dismissed before they show.
 TEST_F(RenderSnapshot, LayersDrawnAheadWhileHiddenRepaintLikeAWholeFrame) {
     writeFlatPicture(resource("face.png"), 8, 8, kRed);
     Screen s = build();
@@ -271,6 +272,16 @@ TEST_F(RenderSnapshot, LayersDrawnAheadWhileHiddenRepaintLikeAWholeFrame) {
     card.setCachedAsLayer(true);
     card.setLayerDrawnAhead(true);
     s.door->setLayerDrawnAhead(true);
+    // A twin of the door: the same picture under the same key, laid elsewhere.
+    auto& twin = s.overlay->add<Rect>(160, 60);
+    const Gradient doorFill{Color::white(0.3), Color::white(0.1), GradientDirection::Right};
+    twin.setFill(doorFill);
+    twin.setStroke(Color::white(0.5));
+    twin.setStrokeWidth(3);
+    twin.setRotation(-45);
+    twin.setPosition(50, 250);
+    twin.setCachedAsLayer(true);
+    twin.setLayerDrawnAhead(true);
     s.overlay->setVisible(false);
     afterFrame_ = [&] { renderer_->betweenFrames(*stage_, 1000); };
     playSteps(s, {
@@ -283,6 +294,9 @@ TEST_F(RenderSnapshot, LayersDrawnAheadWhileHiddenRepaintLikeAWholeFrame) {
         {"the overlay dismissed before the card shows", [&](Screen&) { s.overlay->setVisible(false); }},
         {"the card shown under the hidden overlay", [&](Screen&) { card.setVisible(true); }},
         {"the overlay shown again", [&](Screen&) { s.overlay->setVisible(true); }},
+        {"the twin changed, the door kept", [&](Screen&) { twin.setFill(Color::rgb255(200, 60, 60, 0.5)), twin.setY(200); }},
+        {"the door slides while the twin differs", [&](Screen&) { s.door->setY(50); }},
+        {"the twin made like the door again", [&](Screen&) { twin.setFill(doorFill), s.door->setY(45); }},
         {"the card resized while hidden", [&](Screen&) { card.setVisible(false), face.setSize(80, 30); }},
         {"and shown at its new size", [&](Screen&) { card.setVisible(true); }},
         {"the door turned while the overlay is hidden",
