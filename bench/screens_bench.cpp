@@ -7,7 +7,9 @@
 //   the menu with 20 games and the friends list with 30 friends, the list scrolled further, its
 //   rows made as they come into view), the runtime not stepped, so a screen stays where it was
 //   brought;
-// - first: the first frame drawn by a renderer that has drawn nothing yet (pictures decoded).
+// - first: the first frame drawn by a renderer that has drawn nothing yet (pictures decoded). The
+//   headless platform sets the heap up as the simulator's window does (platform/HeapPages.h), so
+//   the pictures land in memory that earlier frames freed, not in fresh pages.
 // "playing" steps the runtime one app frame (16.7 ms) before each of 240 frames (360 for 3-2-1-GO)
 // of the animated screens (the search doors closing and its countdown, 3-2-1-GO into the quiz, the
 // question timer, a result, the rankings' busy spinner reaching row after row of its sheet) and

@@ -7,7 +7,7 @@
 
 #include "platform/gtk/GtkPlatform.h"
 #include "automation/Driver.h"
-#include "HeapPages.h"
+#include "platform/HeapPages.h"
 #include "SimSession.h"
 
 namespace sim {
@@ -20,7 +20,7 @@ using namespace tessel;
 
 int runWindowed(const SimOptions& options, const SimApp& app, const nlohmann::json& settings,
                 const std::filesystem::path& resourceDir) {
-    useLargePagesForPictures();
+    tessel::useLargePagesForPictures();
     // WebKit's web process sandbox cannot start as root (build machines run as root).
     if (::geteuid() == 0) ::setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 0);
 

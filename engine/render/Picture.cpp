@@ -204,8 +204,12 @@ SurfaceRef luminanceMask(cairo_surface_t* picture) {
 SurfaceRef resampled(cairo_surface_t* picture, int w, int h) {
     const int pw = cairo_image_surface_get_width(picture);
     const int ph = cairo_image_surface_get_height(picture);
-    SurfaceRef out(cairo_image_surface_create(cairo_image_surface_get_format(picture), w, h));
+    // Every pixel is painted (the source padded to the edges), so the copy need not be cleared
+    // first; painted over nothing, the source's pixels are what over a cleared copy would be.
+    SurfaceRef out = surfaceToOverwrite(cairo_image_surface_get_format(picture), w, h);
+    if (!out) return {};
     cairo_t* cr = cairo_create(out.get());
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_scale(cr, static_cast<double>(w) / pw, static_cast<double>(h) / ph);
     cairo_set_source_surface(cr, picture, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "platform/HeapPages.h"
 #include "platform/headless/HeadlessAutomation.h"
 #include "platform/headless/HeadlessNativeUI.h"
 #include "platform/headless/HeadlessServices.h"
@@ -45,7 +46,10 @@ struct HeadlessPlatform::Impl {
 };
 
 HeadlessPlatform::HeadlessPlatform(Engine& engine, HeadlessOptions options)
-    : impl_(std::make_unique<Impl>(engine, std::move(options), *this)) {}
+    : impl_(std::make_unique<Impl>(engine, std::move(options), *this)) {
+    // Screenshots draw with the heap the simulator's window has, so benchmarks time what ships.
+    useLargePagesForPictures();
+}
 
 HeadlessPlatform::~HeadlessPlatform() = default;
 

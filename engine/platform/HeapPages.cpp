@@ -1,4 +1,4 @@
-#include "HeapPages.h"
+#include "platform/HeapPages.h"
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace sim {
+namespace tessel {
 
 namespace {
 constexpr std::uintptr_t kLargePage = 2u << 20;
 constexpr int kBigBlock = 32 << 20;   // blocks up to this size come from the heap, not a mapping each
 constexpr int kHeapStep = 16 << 20;   // the heap grows by this much at a time
+
 }  // namespace
 
 void useLargePagesForPictures() {
@@ -33,4 +34,4 @@ void useLargePagesForPictures() {
     std::free(grow);
 }
 
-}  // namespace sim
+}  // namespace tessel
