@@ -4,6 +4,7 @@
 // clip (drawn in Cairo's own group), a turned container inside the fade, two separate corners
 // repainted over a steady fade, fades of other sizes in the same memory, and fades that end.
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "display/Group.h"
@@ -112,6 +113,20 @@ TEST_F(RenderFade, FadesDrawnInReusedMemoryRepaintLikeWholeFrames) {
         FadeScreen s = build();
         playSteps(s, steps, between);
     }
+}
+
+// The pooled surface lands where Cairo's own group would: a faded square's edges on its pixels.
+TEST_F(RenderFade, AGroupFadedWholeLandsOnItsOwnPixels) {
+    Stage& stage = makeStage(100, 160, 200, 320);
+    auto& scene = stage.root().add<Group>();
+    auto& square = scene.add<Rect>(60, 80);  // most of the screen, so it is drawn in pooled memory
+    square.setPosition(40, 50);               // pixels 20..140 x 20..180
+    square.setFill(Color::white());
+    scene.setAlpha(0.5);
+    render();
+    const Rgba grey{128, 128, 128, 255};
+    for (auto [x, y] : {std::pair{20, 20}, {139, 20}, {20, 179}, {139, 179}, {80, 100}}) EXPECT_TRUE(near(at(x, y), grey, 1)) << x << "," << y;
+    for (auto [x, y] : {std::pair{19, 20}, {20, 19}, {140, 179}, {139, 180}}) EXPECT_TRUE(near(at(x, y), kBlack, 0)) << x << "," << y;
 }
 
 }  // namespace
