@@ -1,8 +1,8 @@
-// Faded groups drawn offscreen in the renderer's reused memory (cleared only where the clip lets
-// drawing through) against the same frames drawn whole, byte for byte. The steps go through a
-// scene fading over a partial repaint, a fade nested in it, a fade inside a turned container's
-// clip (drawn in Cairo's own group), a turned container inside the fade, two separate corners
-// repainted over a steady fade, fades of other sizes in the same memory, and fades that end.
+// Faded groups drawn offscreen in the renderer's reused memory against the same frames drawn
+// whole, and drawn with Cairo's own groups, byte for byte. The steps go through a scene fading
+// over a partial repaint, a fade nested in it, a fade inside a turned container's clip (left to
+// Cairo's group), a turned container inside the fade, two separate corners repainted over a
+// steady fade, fades of other sizes in the same memory, and fades that end.
 #include <functional>
 #include <utility>
 #include <vector>
@@ -85,7 +85,34 @@ protected:
             PixelBuffer reference;
             whole.renderStage(*stage_, reference);
             ASSERT_EQ(differingPixels(kept, reference), 0);
+            ASSERT_EQ(differingPixels(reference, drawnWithCairoGroups()), 0);
         }
+    }
+
+    // The frame drawn whole onto a recording, which is no image to the renderer, so every group
+    // goes to Cairo's own; played back onto an image it gives the pixels the pooled ones must match.
+    PixelBuffer drawnWithCairoGroups() {
+        PixelBuffer out;
+        out.width = stage_->area().pixelWidth;
+        out.height = stage_->area().pixelHeight;
+        out.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, out.width);
+        out.data.assign(static_cast<std::size_t>(out.stride) * static_cast<std::size_t>(out.height), 0);
+        const cairo_rectangle_t extents{0, 0, static_cast<double>(out.width), static_cast<double>(out.height)};
+        cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+        cairo_t* cr = cairo_create(recording);
+        Renderer(dirs_).renderStageTo(*stage_, cr);
+        cairo_destroy(cr);
+        cairo_surface_t* image = cairo_image_surface_create_for_data(out.data.data(), CAIRO_FORMAT_ARGB32, out.width,
+                                                                     out.height, out.stride);
+        cr = cairo_create(image);
+        cairo_set_source_surface(cr, recording, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(image);
+        cairo_surface_destroy(image);
+        cairo_surface_destroy(recording);
+        return out;
     }
 };
 
@@ -124,6 +151,7 @@ TEST_F(RenderFade, AGroupFadedWholeLandsOnItsOwnPixels) {
     square.setFill(Color::white());
     scene.setAlpha(0.5);
     render();
+    EXPECT_EQ(differingPixels(frame_, drawnWithCairoGroups()), 0);
     const Rgba grey{128, 128, 128, 255};
     for (auto [x, y] : {std::pair{20, 20}, {139, 20}, {20, 179}, {139, 179}, {80, 100}}) EXPECT_TRUE(near(at(x, y), grey, 1)) << x << "," << y;
     for (auto [x, y] : {std::pair{19, 20}, {20, 19}, {140, 179}, {139, 180}}) EXPECT_TRUE(near(at(x, y), kBlack, 0)) << x << "," << y;
