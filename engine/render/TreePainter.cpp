@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <optional>
-#include <utility>
 
 #include "display/Group.h"
 #include "display/Image.h"
@@ -14,7 +12,6 @@
 #include "display/Text.h"
 #include "render/ContentHash.h"
 #include "render/FontSystem.h"
-#include "render/OffscreenGroup.h"
 
 namespace tessel::render {
 namespace {
@@ -390,7 +387,6 @@ void TreePainter::drawIsolated(const DisplayObject& o, const cairo_matrix_t& m) 
     DeviceRect area = bounds(o, m);
     area = {area.x0 - 1, area.y0 - 1, area.x1 + 1, area.y1 + 1};  // room for antialiased edges
     if (masked) area = area.intersect(mask.area);
-    const DeviceRect unclipped = snappedOut(area);
     area = snappedOut(area.intersect(clip_));
     if (area.empty()) return;
 
@@ -428,32 +424,14 @@ void TreePainter::drawIsolated(const DisplayObject& o, const cairo_matrix_t& m) 
     }
     const DeviceRect saved = clip_;
     clip_ = area;
-    cairo_pattern_t* content = nullptr;
-    // Only a group drawn whole (a scene fading) goes to pooled memory: Cairo's edges of a path cut
-    // by the clip come out a hair differently there, so a cut one stays in Cairo's own group.
-    const bool whole = area.x0 == unclipped.x0 && area.y0 == unclipped.y0 && area.x1 == unclipped.x1 &&
-                       area.y1 == unclipped.y1;
-    std::optional<OffscreenGroup> offscreen =
-        layers_ && whole ? OffscreenGroup::begin(cr_, layers_->pool(), area) : std::nullopt;
-    if (offscreen) {
-        cairo_t* outer = std::exchange(cr_, offscreen->cr());
-        drawContent(o, m, 1.0);
-        cr_ = outer;
-        std::string problem;
-        SurfaceRef drawn = offscreen->finish(problem);
-        if (!problem.empty()) note(problem);
-        content = cairo_pattern_create_for_surface(drawn.get());
-        if (keep && problem_.empty()) layers_->store(&o, key.h, std::move(drawn));
-    } else {
-        cairo_push_group(cr_);
-        drawContent(o, m, 1.0);
-        cairo_identity_matrix(cr_);
-        content = cairo_pop_group(cr_);
-        cairo_surface_t* drawn = nullptr;
-        if (keep && problem_.empty() && cairo_pattern_get_surface(content, &drawn) == CAIRO_STATUS_SUCCESS &&
-            cairo_surface_get_type(drawn) == CAIRO_SURFACE_TYPE_IMAGE)
-            layers_->store(&o, key.h, SurfaceRef(cairo_surface_reference(drawn)));
-    }
+    cairo_push_group(cr_);
+    drawContent(o, m, 1.0);
+    cairo_identity_matrix(cr_);
+    cairo_pattern_t* content = cairo_pop_group(cr_);
+    cairo_surface_t* drawn = nullptr;
+    if (keep && problem_.empty() && cairo_pattern_get_surface(content, &drawn) == CAIRO_STATUS_SUCCESS &&
+        cairo_surface_get_type(drawn) == CAIRO_SURFACE_TYPE_IMAGE)
+        layers_->store(&o, key.h, SurfaceRef(cairo_surface_reference(drawn)));
     cairo_set_source(cr_, content);
     cairo_pattern_destroy(content);
     if (masked) {

@@ -1,10 +1,8 @@
-// Faded groups drawn offscreen in the renderer's reused memory against the same frames drawn
-// whole, and drawn with Cairo's own groups, byte for byte. The steps go through a scene fading
-// over a partial repaint, a fade nested in it, a fade inside a turned container's clip (left to
-// Cairo's group), a turned container inside the fade, two separate corners repainted over a
-// steady fade, fades of other sizes in the same memory, and fades that end.
+// Faded groups over frames drawn over the kept last frame, against the same frames drawn whole,
+// byte for byte: a scene fading, a fade nested in it, a fade inside a turned container's clip, a
+// turned container inside the fade, two separate corners repainted over a steady fade, fades
+// changing size, and fades that end.
 #include <functional>
-#include <utility>
 #include <vector>
 
 #include "display/Group.h"
@@ -16,7 +14,7 @@ namespace tessel::testing {
 namespace {
 
 struct FadeScreen {
-    Group* scene = nullptr;   // most of the screen, so its offscreen memory comes from the pool
+    Group* scene = nullptr;   // most of the screen
     Rect* backdrop = nullptr;
     Group* inner = nullptr;   // a fade nested in the scene
     Rect* innerFace = nullptr;
@@ -72,51 +70,23 @@ protected:
     }
 
     // Applies each step in turn, drawing over the kept frame; each must equal a whole repaint.
-    void playSteps(FadeScreen& s, const std::vector<FadeStep>& steps, bool betweenFrames) {
+    void playSteps(FadeScreen& s, const std::vector<FadeStep>& steps) {
         render();
         for (const FadeStep& step : steps) {
             SCOPED_TRACE(step.name);
             step.apply(s);
             const PixelBuffer& kept = render();
             EXPECT_TRUE(renderer_->lastError().empty()) << renderer_->lastError();
-            if (betweenFrames) renderer_->betweenFrames(*stage_, 1000);
             Renderer whole(dirs_);
             whole.setFullRepaint(true);
             PixelBuffer reference;
             whole.renderStage(*stage_, reference);
             ASSERT_EQ(differingPixels(kept, reference), 0);
-            ASSERT_EQ(differingPixels(reference, drawnWithCairoGroups()), 0);
         }
-    }
-
-    // The frame drawn whole onto a recording, which is no image to the renderer, so every group
-    // goes to Cairo's own; played back onto an image it gives the pixels the pooled ones must match.
-    PixelBuffer drawnWithCairoGroups() {
-        PixelBuffer out;
-        out.width = stage_->area().pixelWidth;
-        out.height = stage_->area().pixelHeight;
-        out.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, out.width);
-        out.data.assign(static_cast<std::size_t>(out.stride) * static_cast<std::size_t>(out.height), 0);
-        const cairo_rectangle_t extents{0, 0, static_cast<double>(out.width), static_cast<double>(out.height)};
-        cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
-        cairo_t* cr = cairo_create(recording);
-        Renderer(dirs_).renderStageTo(*stage_, cr);
-        cairo_destroy(cr);
-        cairo_surface_t* image = cairo_image_surface_create_for_data(out.data.data(), CAIRO_FORMAT_ARGB32, out.width,
-                                                                     out.height, out.stride);
-        cr = cairo_create(image);
-        cairo_set_source_surface(cr, recording, 0, 0);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(image);
-        cairo_surface_destroy(image);
-        cairo_surface_destroy(recording);
-        return out;
     }
 };
 
-TEST_F(RenderFade, FadesDrawnInReusedMemoryRepaintLikeWholeFrames) {
+TEST_F(RenderFade, FadesRepaintLikeWholeFrames) {
     const std::vector<FadeStep> steps{
         {"scene starts to fade", [](FadeScreen& s) { s.scene->setAlpha(0.9); }},
         {"fades on", [](FadeScreen& s) { s.scene->setAlpha(0.7); }},
@@ -135,26 +105,8 @@ TEST_F(RenderFade, FadesDrawnInReusedMemoryRepaintLikeWholeFrames) {
         {"a small fade in the scene's place", [](FadeScreen& s) { s.backdrop->setVisible(false), s.scene->setAlpha(0.3); }},
         {"the scene moves as it fades", [](FadeScreen& s) { s.backdrop->setVisible(true), s.scene->setX(3.5), s.scene->setAlpha(0.2); }},
     };
-    for (bool between : {false, true}) {
-        SCOPED_TRACE(between ? "memory made ready between frames" : "memory taken back within frames");
-        FadeScreen s = build();
-        playSteps(s, steps, between);
-    }
-}
-
-// The pooled surface lands where Cairo's own group would: a faded square's edges on its pixels.
-TEST_F(RenderFade, AGroupFadedWholeLandsOnItsOwnPixels) {
-    Stage& stage = makeStage(100, 160, 200, 320);
-    auto& scene = stage.root().add<Group>();
-    auto& square = scene.add<Rect>(60, 80);  // most of the screen, so it is drawn in pooled memory
-    square.setPosition(40, 50);               // pixels 20..140 x 20..180
-    square.setFill(Color::white());
-    scene.setAlpha(0.5);
-    render();
-    EXPECT_EQ(differingPixels(frame_, drawnWithCairoGroups()), 0);
-    const Rgba grey{128, 128, 128, 255};
-    for (auto [x, y] : {std::pair{20, 20}, {139, 20}, {20, 179}, {139, 179}, {80, 100}}) EXPECT_TRUE(near(at(x, y), grey, 1)) << x << "," << y;
-    for (auto [x, y] : {std::pair{19, 20}, {20, 19}, {140, 179}, {139, 180}}) EXPECT_TRUE(near(at(x, y), kBlack, 0)) << x << "," << y;
+    FadeScreen s = build();
+    playSteps(s, steps);
 }
 
 }  // namespace
