@@ -10,7 +10,7 @@
 // (ping), getMyMatches of a player with 20 matches, and setMyScore on fresh accepted matches
 // between 400 players (at least 8 per connection) of 12 countries (every request a real first
 // or deciding submission, on matches made before each load; BENCH_SCORE_RATE), each for
-// BENCH_SECONDS (default 10; 1 process: a share of it on each process) after BENCH_WARMUP s
+// BENCH_SECONDS (default 8; 1 process: a share of it on each process) after BENCH_WARMUP s
 // (default 3) of the same load unmeasured. A run with errors or refusals exits with 1.
 // Then, on one process, getMyMatches (numberOfRecords 5) of players with 10, 100 and 1,000
 // matches, all but five finished, so every answer holds the same ten matches' worth and only
@@ -20,7 +20,7 @@
 // generator, GC pauses and context switches per request, how long the serving event loops
 // waited for their cores (other work there), each process's share of the requests, the
 // database's write transactions ("commits") and WAL bytes per request, and the ratios.
-//   node bench/run.js   (BENCH_SHORT=1: one round of 3 s after 1 s, for a quick check; about
+//   node bench/run.js   (BENCH_SHORT=1: one round of 4 s after 1 s, for a quick check; about
 //                        12 minutes in full)
 // BENCH_CPUS pins the parts to cores of their own, BENCH_NICE raises their priority (bench/pin.js);
 // BENCH_LOAD_THREADS; BENCH_WAITS, BENCH_STATEMENTS
@@ -42,7 +42,7 @@ const { openDb, sampleWaits, countWork, statementLines } = require('./dbStats');
 
 const SHORT = Boolean(process.env.BENCH_SHORT);
 const CONNECTIONS = Number(process.env.BENCH_CONNECTIONS || 50);
-const SECONDS = Number(process.env.BENCH_SECONDS || (SHORT ? 3 : 10));
+const SECONDS = Number(process.env.BENCH_SECONDS || (SHORT ? 4 : 8));
 const ROUNDS = Number(process.env.BENCH_ROUNDS || (SHORT ? 1 : 3));
 const SERVERS = (process.env.BENCH_SERVERS || '1,2,4').split(',').map(Number);
 const COUNTRIES = ['India', 'Pakistan', 'Australia', 'England', 'Sri Lanka', 'Bangladesh', 'New Zealand', 'South Africa',
@@ -127,7 +127,7 @@ async function acceptedMatch(a, b, category) {
 // once: a second challenge to a player with one pending is a reminder, not a match.
 // Match i takes the pair start + i, so matches made one batch after another keep one order of pairs.
 function freshMatches(players, count, start = 0) {
-  return inBatches(count, Math.min(50, Math.floor(players.length / 2)), async (i) => {
+  return inBatches(count, Math.min(100, Math.floor(players.length / 2)), async (i) => {
     const a = players[(2 * (start + i)) % players.length], b = players[(2 * (start + i) + 1) % players.length];
     return { id: await acceptedMatch(a, b, i % 2 ? 'IPL' : 'Questions'), a, b };
   });
@@ -184,9 +184,11 @@ function scoreStream() {
 // its statements, grown its heap and filled its caches (the reader's session in every process
 // included): the first seconds of a fresh process ran 10-40 % slower.
 const WARM_SECONDS = Number(process.env.BENCH_WARMUP || (SHORT ? 1 : 3));
-// Before each setMyScore load, matches are made for this many requests a second per process:
-// above the best seen (1,800), so a load does not run out (a request past them counts as bad).
-const SCORE_RATE = Number(process.env.BENCH_SCORE_RATE || 2000);
+// Before a place's setMyScore loads, matches are made for a quarter more than the best rate
+// seen there in an earlier round, or in the first round for this many requests a second per
+// process (above the 1,100-1,400 seen); a load that still runs out counts as bad.
+const SCORE_RATE = Number(process.env.BENCH_SCORE_RATE || 1600);
+const bestScoreRate = new Map(); // place -> req/s
 
 // One process is measured on each of the world's processes in turn, a share of the time (or of
 // the matches) each, and the parts summed: a single process on a single core takes the whole of
@@ -206,11 +208,18 @@ function combined(parts) {
   return out;
 }
 
-async function measureTarget(target, reader, players, stream) {
+// `round` turns the order of setMyScore's settings (BENCH_PG_ALT), so none is always first.
+async function measureTarget(target, reader, players, stream, round) {
   const parts = target.parts || [target];
+  // The matches for every setMyScore load here are made first, so no load starts right after
+  // the making: one that did wrote a quarter more WAL per request (fresh pages) and ran slower.
+  const scoreLoads = 1 + ALTS.length;
+  const rate = bestScoreRate.has(target.key) ? 1.25 * bestScoreRate.get(target.key) : SCORE_RATE * target.servers;
+  if (stream) await stream.more(players, rate * (SECONDS + WARM_SECONDS) * scoreLoads);
   const results = [];
-  // Every place gets the same time: the one process's parts share it.
-  const seconds = SECONDS / parts.length;
+  // Every place gets the same time: the one process's parts share it (whole seconds: autocannon
+  // ends a timed load at its next whole second).
+  const seconds = Math.ceil(SECONDS / parts.length);
   const warmSeconds = Math.max(1, Math.round(WARM_SECONDS / parts.length));
   const measured = async (title, optsOf) => {
     const taken = [];
@@ -225,22 +234,56 @@ async function measureTarget(target, reader, players, stream) {
   await measured('trivial (ping)', call('ping', '{}'));
   if (!stream) return results;
   await measured('getMyMatches', call('getMyMatches', JSON.stringify({ numberOfRecords: 10 })));
-  await stream.more(players, SCORE_RATE * target.servers * (SECONDS + WARM_SECONDS));
-  await measured('setMyScore', () => ({ opts: stream.load(seconds), warm: stream.load(warmSeconds) }));
+  const score = () => ({ opts: stream.load(seconds), warm: stream.load(warmSeconds) });
+  const settingsOrder = [null, ...ALTS.keys()];
+  for (let n = 0; n < settingsOrder.length; n += 1) {
+    const alt = settingsOrder[(n + round) % settingsOrder.length];
+    if (alt === null) {
+      await measured('setMyScore', score);
+      continue;
+    }
+    const back = await reloadWith(ALTS[alt]);
+    try {
+      await measured(`setMyScore, alt ${alt + 1}`, score);
+    } finally {
+      await reloadWith(back);
+    }
+  }
+  for (const r of results.filter((x) => x.title.startsWith('setMyScore'))) bestScoreRate.set(target.key, Math.max(r.rps, bestScoreRate.get(target.key) || 0));
   return results;
 }
 
 // BENCH_PG="commit_delay=10 wal_buffers=16MB": PostgreSQL settings to try, set in the fresh
 // world before its first measurement (ALTER SYSTEM, then a restart) and kept for the others.
 // BENCH_STATEMENTS=1 loads pg_stat_statements and prints each measurement's busiest statements.
-const TRIED = (process.env.BENCH_PG || '').split(/\s+/).filter(Boolean).map((kv) => {
+// BENCH_PG_ALT="commit_delay=200 commit_siblings=5; commit_delay=1000": setMyScore measured
+// again at every place and round under each of these (settings a reload takes), right after
+// the usual one, so both have the same processes and minute; set back after each.
+const settingsOf = (text, name) => text.split(/\s+/).filter(Boolean).map((kv) => {
   const m = /^([a-z_]+)=([A-Za-z0-9_.]+)$/.exec(kv);
-  if (!m) throw new Error(`BENCH_PG: cannot read "${kv}"`);
+  if (!m) throw new Error(`${name}: cannot read "${kv}"`);
   return [m[1], m[2]];
 });
+const TRIED = settingsOf(process.env.BENCH_PG || '', 'BENCH_PG');
+const ALTS = (process.env.BENCH_PG_ALT || '').split(';').map((t) => settingsOf(t, 'BENCH_PG_ALT')).filter((a) => a.length);
 if (process.env.BENCH_STATEMENTS) process.env.WICKORA_PG_STATEMENTS = '1';
 const SHOWN = ['synchronous_commit', 'full_page_writes', 'commit_delay', 'commit_siblings', 'wal_buffers', 'wal_writer_delay',
   'wal_compression', 'max_wal_size', 'shared_buffers'];
+
+// Sets `pairs` with a reload; answers the pairs that set them back.
+async function reloadWith(pairs) {
+  const db = await openDb(settings, world);
+  try {
+    const { rows } = await db.query('SELECT name, setting FROM pg_settings WHERE name = ANY($1)', [pairs.map(([k]) => k)]);
+    for (const [k, v] of pairs) await db.query(`ALTER SYSTEM SET ${k} = '${v}'`);
+    await db.query('SELECT pg_reload_conf()');
+    // The servers' sessions take it before their next statement; give the postmaster its moment.
+    await new Promise((resolve) => { setTimeout(resolve, 300); });
+    return rows.map((r) => [r.name, r.setting]);
+  } finally {
+    await db.end();
+  }
+}
 
 async function tunePostgres(n) {
   const db = await openDb(settings, world);
@@ -304,7 +347,7 @@ async function main() {
     // Each round starts one place further on, so no count is always measured first.
     const order = places.list.map((_, i) => places.list[(i + round) % places.list.length]);
     for (const t of order) {
-      for (const r of await measureTarget(t, reader, players, t.pingOnly ? null : stream)) {
+      for (const r of await measureTarget(t, reader, players, t.pingOnly ? null : stream, round)) {
         report.add(round, t.key, r);
         if (r.bad) badLoads += 1;
       }
@@ -325,6 +368,7 @@ async function main() {
   console.log(`connections: ${CONNECTIONS} (${LOAD_THREADS} load threads), ${SECONDS} s per measurement after ${WARM_SECONDS} s of warm-up, ${ROUNDS} rounds, `
     + `${os.cpus().length} cores, ${process.env.BENCH_CPUS ? `pinned: ${process.env.BENCH_CPUS}` : 'not pinned'}, load average at the end ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}`);
   console.log(`postgres: ${postgres}; setMyScore on ${stream.made()} matches made for it`);
+  for (const [i, alt] of ALTS.entries()) console.log(`alt ${i + 1}: ${alt.map(([k, v]) => `${k}=${v}`).join(' ')}`);
   report.summary(history, HISTORY);
   if (badLoads) {
     console.log(`${badLoads} measurements had errors or refusals (the "bad" column): their figures do not count`);
