@@ -23,8 +23,8 @@
 //   node bench/run.js   (BENCH_SHORT=1: one round of 4 s after 1 s, for a quick check; about
 //                        12 minutes in full)
 // BENCH_CPUS pins the parts to cores of their own, BENCH_NICE raises their priority (bench/pin.js);
-// BENCH_LOAD_THREADS; BENCH_WAITS, BENCH_STATEMENTS
-// and BENCH_PG are below.
+// BENCH_LOAD_THREADS; BENCH_WAITS, BENCH_STATEMENTS,
+// BENCH_PG and BENCH_PG_ALT are below.
 // Leaves out: pushes to devices (the players have none), the questions being played, sign-in,
 // and the client; pinning keeps the parts apart, but other work on the machine is not kept off
 // their cores (the wait% column shows when it was there). The idle processes of a count below 4
