@@ -141,7 +141,7 @@ async function main() {
   app.set('trust proxy', false);
   // The hottest reads before every other route; what they give way on goes on to Parse below.
   const boards = boardRoute(ctx, { appId: settings.applicationId, dbConfig });
-  app.use('/1', hotRoutes(ctx.log, [matchListRoute(ctx, { appId: settings.applicationId, userIdOnly: true }), boards]));
+  app.use('/1', hotRoutes(ctx.log, [matchListRoute(ctx, { appId: settings.applicationId, userIdOnly: true }), scoreRoute(ctx, { appId: settings.applicationId }), boards]));
   app.use('/push-relay', relay.router());
   app.use('/facebook', facebookStandIn(settings));
   app.use('/twitter', twitterStandIn(settings, oauthState));
@@ -160,7 +160,7 @@ async function main() {
     if (twitter && typeof twitter === 'object') delete twitter.consumer_secret;
     next();
   });
-  app.use('/1', hideInternalReplies(ctx.log), installationReply(db, ctx.log), scoreRoute(ctx, { appId: settings.applicationId }), parse.app);
+  app.use('/1', hideInternalReplies(ctx.log), installationReply(db, ctx.log), parse.app);
 
   const server = http.createServer(app);
   server.keepAliveTimeout = 65000;

@@ -9,7 +9,9 @@
 // count alike, and each ratio is taken within a round. For each count: the trivial function
 // (ping), getMyMatches of a player with 20 matches, and setMyScore on fresh accepted matches
 // between 400 players (at least 8 per connection) of 12 countries (every request a real first
-// or deciding submission), each after BENCH_WARMUP s (default 3) of the same load unmeasured.
+// or deciding submission, on matches made before each load; BENCH_SCORE_RATE), each for
+// BENCH_SECONDS (default 8; 1 process: a share of it on each process) after BENCH_WARMUP s
+// (default 3) of the same load unmeasured. A run with errors or refusals exits with 1.
 // Then, on one process, getMyMatches (numberOfRecords 5) of players with 10, 100 and 1,000
 // matches, all but five finished, so every answer holds the same ten matches' worth and only
 // the history differs.
@@ -18,11 +20,11 @@
 // generator, GC pauses and context switches per request, how long the serving event loops
 // waited for their cores (other work there), each process's share of the requests, the
 // database's write transactions ("commits") and WAL bytes per request, and the ratios.
-//   node bench/run.js   (BENCH_SECONDS per measurement, default 8; BENCH_SHORT=1: one round of
-//                        3 s after 1 s, fewer matches, for a quick check; about 12 minutes in full)
+//   node bench/run.js   (BENCH_SHORT=1: one round of 4 s after 1 s, for a quick check; about
+//                        12 minutes in full)
 // BENCH_CPUS pins the parts to cores of their own, BENCH_NICE raises their priority (bench/pin.js);
-// BENCH_LOAD_THREADS; BENCH_WAITS, BENCH_STATEMENTS
-// and BENCH_PG are below.
+// BENCH_LOAD_THREADS; BENCH_WAITS, BENCH_STATEMENTS,
+// BENCH_PG and BENCH_PG_ALT are below.
 // Leaves out: pushes to devices (the players have none), the questions being played, sign-in,
 // and the client; pinning keeps the parts apart, but other work on the machine is not kept off
 // their cores (the wait% column shows when it was there). The idle processes of a count below 4
@@ -40,7 +42,7 @@ const { openDb, sampleWaits, countWork, statementLines } = require('./dbStats');
 
 const SHORT = Boolean(process.env.BENCH_SHORT);
 const CONNECTIONS = Number(process.env.BENCH_CONNECTIONS || 50);
-const SECONDS = Number(process.env.BENCH_SECONDS || (SHORT ? 3 : 8));
+const SECONDS = Number(process.env.BENCH_SECONDS || (SHORT ? 4 : 8));
 const ROUNDS = Number(process.env.BENCH_ROUNDS || (SHORT ? 1 : 3));
 const SERVERS = (process.env.BENCH_SERVERS || '1,2,4').split(',').map(Number);
 const COUNTRIES = ['India', 'Pakistan', 'Australia', 'England', 'Sri Lanka', 'Bangladesh', 'New Zealand', 'South Africa',
@@ -85,25 +87,20 @@ async function fire(title, target, opts) {
   const loadBefore = process.cpuUsage();
   const waits = process.env.BENCH_WAITS ? await sampleWaits(settings, world) : null;
   const work = await countWork(settings, world);
-  const started = Date.now();
-  let lastAnswer = started;
   // A timed load spreads over the load generator's cores; setMyScore's requests are made one by
   // one in this thread (the matches' order), at rates one thread keeps up with.
-  const threads = opts.duration && LOAD_THREADS > 1 ? { workers: LOAD_THREADS } : {};
+  const inOrder = (opts.requests || []).some((q) => q.setupRequest);
+  const threads = !inOrder && LOAD_THREADS > 1 ? { workers: LOAD_THREADS } : {};
   const r = await new Promise((resolve, reject) => {
-    const run = autocannon({ url: `${target.origin}${opts.path}`, connections: CONNECTIONS, method: 'POST', ...opts, ...threads }, (err, out) => (err ? reject(err) : resolve(out)));
-    run.on('response', () => { lastAnswer = Date.now(); });
+    autocannon({ url: `${target.origin}${opts.path}`, connections: CONNECTIONS, method: 'POST', ...opts, ...threads }, (err, out) => (err ? reject(err) : resolve(out)));
   });
-  if (threads.workers) lastAnswer = started + r.duration * 1000;
   const after = cpuTicks(world);
   const eachAfter = processCounters(world);
   const gcAfter = await gcPausesEach(world);
   const load = process.cpuUsage(loadBefore);
   const total = Math.max(1, r.requests.total);
   const sum = (k) => eachAfter.reduce((n, c, i) => n + c[k] - each[i][k], 0) / total;
-  // Requests over the time to the last answer: a run that ends with its matches ends
-  // mid-second, and autocannon notices only at its next whole second.
-  const seconds = (lastAnswer - started) / 1000;
+  const seconds = r.duration;
   return {
     title, servers: target.servers, requests: r.requests.total, rps: r.requests.total / seconds, seconds, p50: r.latency.p50, p99: r.latency.p99, bad: r.non2xx + r.errors,
     nodeMs: sum('ticks') / TICKS_PER_MS, pgMs: (after.pg - before.pg) / TICKS_PER_MS / total, nginxMs: (after.nginx - before.nginx) / TICKS_PER_MS / total,
@@ -128,9 +125,10 @@ async function acceptedMatch(a, b, category) {
 
 // Fresh accepted matches between players of different countries. A batch holds each pair
 // once: a second challenge to a player with one pending is a reminder, not a match.
-function freshMatches(players, count) {
-  return inBatches(count, Math.min(50, Math.floor(players.length / 2)), async (i) => {
-    const a = players[(2 * i) % players.length], b = players[(2 * i + 1) % players.length];
+// Match i takes the pair start + i, so matches made one batch after another keep one order of pairs.
+function freshMatches(players, count, start = 0) {
+  return inBatches(count, Math.min(100, Math.floor(players.length / 2)), async (i) => {
+    const a = players[(2 * (start + i)) % players.length], b = players[(2 * (start + i) + 1) % players.length];
     return { id: await acceptedMatch(a, b, i % 2 ? 'IPL' : 'Questions'), a, b };
   });
 }
@@ -149,22 +147,36 @@ async function playerWithHistory(total, opponents) {
   return me;
 }
 
-// Match i of `matches` gets its first score at request 2i and its other one LAG matches later,
-// so the two submissions of a match are never in flight together (players send them minutes
-// apart); the first LAG matches start with b's score. Every request is a real first or
-// deciding one.
-function scoreRequests(matches) {
+// One stream of submissions for every setMyScore load of a run, over matches made as it goes
+// (more()). Match i gets its first score at request 2i of the stream and its other one
+// SUBMIT_LAG matches later, so the two submissions of a match are never in flight together
+// (players send them minutes apart); the first SUBMIT_LAG second submissions are the first
+// scores of matches kept aside for that. Every match and player is sent once in the whole
+// run, so every request is a real first or deciding one, and a load ends with its duration,
+// never by running out: a request past the matches made is sent for a match that does not
+// exist, and counts as bad.
+function scoreStream() {
+  const matches = [], aside = [];
   let next = 0;
+  const firstFree = () => Math.floor(next / 2) + 1;
+  const setupRequest = (req) => {
+    const k = next++;
+    const i = Math.floor(k / 2);
+    let m = k % 2 ? (i < SUBMIT_LAG ? aside[i] : matches[i - SUBMIT_LAG]) : matches[i];
+    if (!m) m = { id: 'ranOutOfMatch', a: matches[0].a, b: matches[0].b };
+    return { ...req, headers: headers(k % 2 && i >= SUBMIT_LAG ? m.b.token : m.a.token), body: JSON.stringify({ matchId: m.id, matchScore: String(20 + (k % 40)) }) };
+  };
   return {
-    path: '/1/functions/setMyScore', amount: matches.length * 2,
-    requests: [{
-      setupRequest: (req) => {
-        const k = next++;
-        const i = Math.floor(k / 2);
-        const m = k % 2 ? matches[(i - SUBMIT_LAG + matches.length) % matches.length] : matches[i % matches.length];
-        return { ...req, headers: headers(k % 2 ? m.b.token : m.a.token), body: JSON.stringify({ matchId: m.id, matchScore: String(20 + (k % 40)) }) };
-      },
-    }],
+    // Requests for `seconds` of load.
+    load: (seconds) => ({ path: '/1/functions/setMyScore', duration: seconds, requests: [{ setupRequest }] }),
+    // Makes matches until `requests` more submissions are covered.
+    async more(players, requests) {
+      // Aside, pairs half the players further on than the stream's first matches.
+      if (!aside.length) aside.push(...await freshMatches(players, SUBMIT_LAG, Math.floor(players.length / 4)));
+      const missing = firstFree() + Math.ceil(requests / 2) - matches.length;
+      if (missing > 0) matches.push(...await freshMatches(players, missing, matches.length));
+    },
+    made: () => matches.length + aside.length,
   };
 }
 
@@ -172,9 +184,11 @@ function scoreRequests(matches) {
 // its statements, grown its heap and filled its caches (the reader's session in every process
 // included): the first seconds of a fresh process ran 10-40 % slower.
 const WARM_SECONDS = Number(process.env.BENCH_WARMUP || (SHORT ? 1 : 3));
-const WARM_MATCHES = SHORT ? 500 : 2000;
-// Enough that setMyScore runs for seconds at several thousand a second (the "s" column).
-const MATCHES = Number(process.env.BENCH_MATCHES || (SHORT ? 2000 : 10000));
+// Before a place's setMyScore loads, matches are made for a quarter more than the best rate
+// seen there in an earlier round, or in the first round for this many requests a second per
+// process (above the 1,100-1,400 seen); a load that still runs out counts as bad.
+const SCORE_RATE = Number(process.env.BENCH_SCORE_RATE || 1600);
+const bestScoreRate = new Map(); // place -> req/s
 
 // One process is measured on each of the world's processes in turn, a share of the time (or of
 // the matches) each, and the parts summed: a single process on a single core takes the whole of
@@ -194,15 +208,18 @@ function combined(parts) {
   return out;
 }
 
-function splitInto(list, n) {
-  const size = Math.ceil(list.length / n);
-  return Array.from({ length: n }, (_, i) => list.slice(i * size, (i + 1) * size));
-}
-
-async function measureTarget(target, reader, matches) {
+// `round` turns the order of setMyScore's settings (BENCH_PG_ALT), so none is always first.
+async function measureTarget(target, reader, players, stream, round) {
   const parts = target.parts || [target];
+  // The matches for every setMyScore load here are made first, so no load starts right after
+  // the making: one that did wrote a quarter more WAL per request (fresh pages) and ran slower.
+  const scoreLoads = 1 + ALTS.length;
+  const rate = bestScoreRate.has(target.key) ? 1.25 * bestScoreRate.get(target.key) : SCORE_RATE * target.servers;
+  if (stream) await stream.more(players, rate * (SECONDS + WARM_SECONDS) * scoreLoads);
   const results = [];
-  const seconds = Math.max(3, Math.round(SECONDS / parts.length));
+  // Every place gets the same time: the one process's parts share it (whole seconds: autocannon
+  // ends a timed load at its next whole second).
+  const seconds = Math.ceil(SECONDS / parts.length);
   const warmSeconds = Math.max(1, Math.round(WARM_SECONDS / parts.length));
   const measured = async (title, optsOf) => {
     const taken = [];
@@ -215,25 +232,58 @@ async function measureTarget(target, reader, matches) {
   };
   const call = (name, body) => () => ({ opts: { path: `/1/functions/${name}`, headers: headers(reader.token), body, duration: seconds } });
   await measured('trivial (ping)', call('ping', '{}'));
-  if (!matches) return results;
+  if (!stream) return results;
   await measured('getMyMatches', call('getMyMatches', JSON.stringify({ numberOfRecords: 10 })));
-  const scored = splitInto(matches.slice(WARM_MATCHES), parts.length);
-  const warmed = splitInto(matches.slice(0, WARM_MATCHES), parts.length);
-  await measured('setMyScore', (i) => ({ opts: scoreRequests(scored[i]), warm: scoreRequests(warmed[i]) }));
+  const score = () => ({ opts: stream.load(seconds), warm: stream.load(warmSeconds) });
+  const settingsOrder = [null, ...ALTS.keys()];
+  for (let n = 0; n < settingsOrder.length; n += 1) {
+    const alt = settingsOrder[(n + round) % settingsOrder.length];
+    if (alt === null) {
+      await measured('setMyScore', score);
+      continue;
+    }
+    const back = await reloadWith(ALTS[alt]);
+    try {
+      await measured(`setMyScore, alt ${alt + 1}`, score);
+    } finally {
+      await reloadWith(back);
+    }
+  }
+  for (const r of results.filter((x) => x.title.startsWith('setMyScore'))) bestScoreRate.set(target.key, Math.max(r.rps, bestScoreRate.get(target.key) || 0));
   return results;
 }
 
 // BENCH_PG="commit_delay=10 wal_buffers=16MB": PostgreSQL settings to try, set in the fresh
 // world before its first measurement (ALTER SYSTEM, then a restart) and kept for the others.
 // BENCH_STATEMENTS=1 loads pg_stat_statements and prints each measurement's busiest statements.
-const TRIED = (process.env.BENCH_PG || '').split(/\s+/).filter(Boolean).map((kv) => {
+// BENCH_PG_ALT="commit_delay=200 commit_siblings=5; commit_delay=1000": setMyScore measured
+// again at every place and round under each of these (settings a reload takes), right after
+// the usual one, so both have the same processes and minute; set back after each.
+const settingsOf = (text, name) => text.split(/\s+/).filter(Boolean).map((kv) => {
   const m = /^([a-z_]+)=([A-Za-z0-9_.]+)$/.exec(kv);
-  if (!m) throw new Error(`BENCH_PG: cannot read "${kv}"`);
+  if (!m) throw new Error(`${name}: cannot read "${kv}"`);
   return [m[1], m[2]];
 });
+const TRIED = settingsOf(process.env.BENCH_PG || '', 'BENCH_PG');
+const ALTS = (process.env.BENCH_PG_ALT || '').split(';').map((t) => settingsOf(t, 'BENCH_PG_ALT')).filter((a) => a.length);
 if (process.env.BENCH_STATEMENTS) process.env.WICKORA_PG_STATEMENTS = '1';
 const SHOWN = ['synchronous_commit', 'full_page_writes', 'commit_delay', 'commit_siblings', 'wal_buffers', 'wal_writer_delay',
   'wal_compression', 'max_wal_size', 'shared_buffers'];
+
+// Sets `pairs` with a reload; answers the pairs that set them back.
+async function reloadWith(pairs) {
+  const db = await openDb(settings, world);
+  try {
+    const { rows } = await db.query('SELECT name, setting FROM pg_settings WHERE name = ANY($1)', [pairs.map(([k]) => k)]);
+    for (const [k, v] of pairs) await db.query(`ALTER SYSTEM SET ${k} = '${v}'`);
+    await db.query('SELECT pg_reload_conf()');
+    // The servers' sessions take it before their next statement; give the postmaster its moment.
+    await new Promise((resolve) => { setTimeout(resolve, 300); });
+    return rows.map((r) => [r.name, r.setting]);
+  } finally {
+    await db.end();
+  }
+}
 
 async function tunePostgres(n) {
   const db = await openDb(settings, world);
@@ -282,23 +332,25 @@ async function main() {
   stopFronts = places.stop;
   const players = await inBatches(PLAYERS, 25, (i) => newPlayer({ countryName: COUNTRIES[i % COUNTRIES.length] }));
   const reader = await playerWithHistory(20, players.slice(1, 5));
-  const scored = places.list.filter((t) => !t.pingOnly);
-  // Every round's matches made before the first measurement, so each round finds the same database.
-  const matchSets = [];
-  for (let i = 0; i <= ROUNDS * scored.length; i += 1) matchSets.push(await freshMatches(players, WARM_MATCHES + MATCHES));
+  const stream = scoreStream();
 
   // The whole world warmed at once, so the first round's first count does not find cold processes.
   const all = places.list.find((t) => t.servers === max);
   for (const name of ['ping', 'getMyMatches']) {
     await fire('warm-up', all, { path: `/1/functions/${name}`, headers: headers(reader.token), body: JSON.stringify({ numberOfRecords: 10 }), duration: 2 * WARM_SECONDS });
   }
-  await fire('warm-up', all, scoreRequests(matchSets.pop()));
+  await stream.more(players, SCORE_RATE * max * 2 * WARM_SECONDS);
+  await fire('warm-up', all, stream.load(2 * WARM_SECONDS));
   const report = startReport();
+  let badLoads = 0;
   for (let round = 0; round < ROUNDS; round += 1) {
     // Each round starts one place further on, so no count is always measured first.
     const order = places.list.map((_, i) => places.list[(i + round) % places.list.length]);
     for (const t of order) {
-      for (const r of await measureTarget(t, reader, t.pingOnly ? null : matchSets.pop())) report.add(round, t.key, r);
+      for (const r of await measureTarget(t, reader, players, t.pingOnly ? null : stream, round)) {
+        report.add(round, t.key, r);
+        if (r.bad) badLoads += 1;
+      }
     }
   }
   const opponents = players.slice(5, 15);
@@ -315,8 +367,13 @@ async function main() {
   backend('down');
   console.log(`connections: ${CONNECTIONS} (${LOAD_THREADS} load threads), ${SECONDS} s per measurement after ${WARM_SECONDS} s of warm-up, ${ROUNDS} rounds, `
     + `${os.cpus().length} cores, ${process.env.BENCH_CPUS ? `pinned: ${process.env.BENCH_CPUS}` : 'not pinned'}, load average at the end ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}`);
-  console.log(`postgres: ${postgres}`);
+  console.log(`postgres: ${postgres}; setMyScore on ${stream.made()} matches made for it`);
+  for (const [i, alt] of ALTS.entries()) console.log(`alt ${i + 1}: ${alt.map(([k, v]) => `${k}=${v}`).join(' ')}`);
   report.summary(history, HISTORY);
+  if (badLoads) {
+    console.log(`${badLoads} measurements had errors or refusals (the "bad" column): their figures do not count`);
+    process.exitCode = 1;
+  }
 }
 
 let stopFronts = () => {};

@@ -40,8 +40,8 @@ function throughParse(appId, maxUploadSize, method, serve) {
 // The same route for a plain player whose session Parse has cached: the checks of
 // lib/playerAuth.js instead of Parse's middleware; any other request goes on to the next route
 // of the same path (throughParse).
-function throughPlayerAuth(appId, maxUploadSize, method, serve) {
-  const lean = playerAuth(appId);
+function throughPlayerAuth(appId, maxUploadSize, method, serve, userFields = []) {
+  const lean = playerAuth(appId, userFields);
   return [
     express.json({ limit: maxUploadSize }),
     // These routes come before the query guard: what it refuses goes on to it.
@@ -63,9 +63,10 @@ function functionRequest(req) {
 }
 
 // answer(request) resolves to the reply's JSON text, {"result": ...}. With userIdOnly (the
-// answer reads nothing of the user but its id) a plain player's call takes the lean checks.
+// answer reads nothing of the user but its id) or userFields (and only these of the user's
+// record, through get()) a plain player's call takes the lean checks.
 // The router's `hot` lists its [method, path] for lib/hotRoutes.js.
-function functionRoute(ctx, name, answer, { appId, maxUploadSize = '20mb', userIdOnly = false }) {
+function functionRoute(ctx, name, answer, { appId, maxUploadSize = '20mb', userIdOnly = false, userFields = null }) {
   const run = shielded(ctx, name, answer);
   const reply = (req, res, next) => {
     run(functionRequest(req)).then((text) => sendJson(res, text), next);
@@ -73,7 +74,7 @@ function functionRoute(ctx, name, answer, { appId, maxUploadSize = '20mb', userI
   const path = `/functions/${name}`;
   const plain = (req, res, next) => next(plainCall(req) ? undefined : 'router');
   const router = express.Router();
-  if (userIdOnly) router.post(path, plain, ...throughPlayerAuth(appId, maxUploadSize, 'POST', reply));
+  if (userIdOnly || userFields) router.post(path, plain, ...throughPlayerAuth(appId, maxUploadSize, 'POST', reply, userFields || []));
   router.post(path, plain, ...throughParse(appId, maxUploadSize, 'POST', reply));
   router.hot = [['POST', path]];
   return router;

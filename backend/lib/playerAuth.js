@@ -31,7 +31,14 @@ function keysMatch(config, req) {
   return !configured.length || configured.some(([key, header]) => req.get(header) === config[key]);
 }
 
-function playerAuth(appId) {
+// The user is its id, and `fields` of the cached record through get(), as the cache holds them
+// (plain JSON values, which is how the callers read them).
+function leanUser(cached, fields) {
+  const values = new Map(fields.map((k) => [k, cached[k]]));
+  return Object.freeze({ id: cached.objectId, get: (k) => values.get(k) });
+}
+
+function playerAuth(appId, fields = []) {
   let shared = null, source = null;
   // One config per process, made again whenever Parse puts new options for the app.
   const configFor = (mount) => {
@@ -72,7 +79,7 @@ function playerAuth(appId) {
     own.headers = req.headers || {};
     own.ip = req.ip;
     req.config = own;
-    req.auth = new Auth({ config: own, isMaster: false, installationId: req.get('X-Parse-Installation-Id'), user: Object.freeze({ id: cached.objectId }) });
+    req.auth = new Auth({ config: own, isMaster: false, installationId: req.get('X-Parse-Installation-Id'), user: leanUser(cached, fields) });
     req.auth[LEAN] = true;
     return true;
   };

@@ -118,7 +118,8 @@ test('bad parameters are refused with a readable message', async () => {
 test('the score ceiling follows the largest multiplier the player holds', async () => {
   const { a, id } = await pairedMatch();
   await rest('PUT', `users/${a.id}`, { token: a.token, body: { multiplier: [{ type: 2, createTimeInSec: 100 }, { type: 4, createTimeInSec: 3600 }] } });
-  await refusedWith141(run('setMyScore', { matchId: id, matchScore: '301' }, a.token));
+  // The first call may find the session uncached; the next ones read it from the cache.
+  for (let i = 0; i < 2; i += 1) await refusedWith141(run('setMyScore', { matchId: id, matchScore: '301' }, a.token));
   const ok = await run('setMyScore', { matchId: id, matchScore: '300' }, a.token);
   assert.equal(ok.player1Score, 300);
 });
