@@ -17,6 +17,7 @@ function median(xs) {
 // "1.92 (1.85-2.01: 1.85 1.92 2.01)": median, range and the rounds in order.
 function spread(xs, digits = 2) {
   const f = (x) => x.toFixed(digits);
+  if (!xs.length) return 'none counted';
   if (xs.length === 1) return f(xs[0]);
   return `${f(median(xs))} (${f(Math.min(...xs))}-${f(Math.max(...xs))}: ${xs.map(f).join(' ')})`;
 }
@@ -32,6 +33,12 @@ function startReport() {
   const taken = []; // { round, key, r }
   let headed = false;
   const find = (round, key, title) => taken.find((t) => t.round === round && t.key === key && t.r.title === title);
+  // A measurement with errors or refusals is printed but left out of every median and ratio: a
+  // load that ran out of matches answers its bad requests faster than real ones.
+  const counted = (round, key, title) => {
+    const t = find(round, key, title);
+    return t && !t.r.bad ? t : undefined;
+  };
   const rounds = () => [...new Set(taken.map((t) => t.round))];
 
   function add(round, key, r) {
@@ -46,7 +53,7 @@ function startReport() {
 
   // Per round: the value of `of` for (key, title) when both it and its reference were measured.
   function perRound(key, title, of) {
-    return rounds().map((round) => of(round, find(round, key, title))).filter((x) => x !== null);
+    return rounds().map((round) => of(round, counted(round, key, title))).filter((x) => x !== null);
   }
 
   function summary(history, sizes) {
@@ -55,7 +62,7 @@ function startReport() {
     console.log('medians of the rounds (range: each round):');
     for (const key of keys) {
       for (const title of titles) {
-        const got = taken.filter((t) => t.key === key && t.r.title === title).map((t) => t.r);
+        const got = taken.filter((t) => t.key === key && t.r.title === title && !t.r.bad).map((t) => t.r);
         if (!got.length) continue;
         const shares = got[0].shares ? `; share % ${got.map((r) => r.shares.map((x) => (100 * x).toFixed(0)).join('/')).join(' ')}` : '';
         const busy = `; busy % ${got.map((r) => (r.parts || [r]).flatMap((x) => x.busy).map((x) => (100 * x).toFixed(0)).join('/')).join(' ')}`;
@@ -63,7 +70,7 @@ function startReport() {
       }
     }
     const ratio = (key, title, refKey, refTitle) => perRound(key, title, (round, t) => {
-      const ref = find(round, refKey, refTitle);
+      const ref = counted(round, refKey, refTitle);
       return t && ref ? t.r.rps / ref.r.rps : null;
     });
     for (const title of titles.filter((t) => t !== 'trivial (ping)')) {
@@ -74,7 +81,7 @@ function startReport() {
     }
     if (keys.includes('1n')) {
       const hop = perRound('1n', 'trivial (ping)', (round, t) => {
-        const ref = find(round, '1', 'trivial (ping)');
+        const ref = counted(round, '1', 'trivial (ping)');
         return t && ref ? t.r.rps / (ref.r.parts ? ref.r.parts[0] : ref.r).rps : null;
       });
       console.log(`1 server behind nginx / the same reached directly, trivial (ping): ${spread(hop)}`);

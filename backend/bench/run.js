@@ -184,9 +184,9 @@ function scoreStream() {
 // its statements, grown its heap and filled its caches (the reader's session in every process
 // included): the first seconds of a fresh process ran 10-40 % slower.
 const WARM_SECONDS = Number(process.env.BENCH_WARMUP || (SHORT ? 1 : 3));
-// Before a place's setMyScore loads, matches are made for a quarter more than the best rate
-// seen there in an earlier round, or in the first round for this many requests a second per
-// process (above the 1,100-1,400 seen); a load that still runs out counts as bad.
+// Before a place's setMyScore loads, matches are made for half as much again as the best rate
+// seen there in an earlier round, and at least for this many requests a second per process
+// (above the 1,100-1,400 seen); a load that still runs out counts as bad.
 const SCORE_RATE = Number(process.env.BENCH_SCORE_RATE || 1600);
 const bestScoreRate = new Map(); // place -> req/s
 
@@ -214,13 +214,16 @@ async function measureTarget(target, reader, players, stream, round) {
   // The matches for every setMyScore load here are made first, so no load starts right after
   // the making: one that did wrote a quarter more WAL per request (fresh pages) and ran slower.
   const scoreLoads = 1 + ALTS.length;
-  const rate = bestScoreRate.has(target.key) ? 1.25 * bestScoreRate.get(target.key) : SCORE_RATE * target.servers;
-  if (stream) await stream.more(players, rate * (SECONDS + WARM_SECONDS) * scoreLoads);
-  const results = [];
   // Every place gets the same time: the one process's parts share it (whole seconds: autocannon
   // ends a timed load at its next whole second).
   const seconds = Math.ceil(SECONDS / parts.length);
   const warmSeconds = Math.max(1, Math.round(WARM_SECONDS / parts.length));
+  // Half as much again as the best rate seen, and never under the first round's: one process's
+  // rate moves by up to 2x between rounds.
+  const seen = bestScoreRate.get(target.key) || 0;
+  const rate = Math.max(1.5 * seen, SCORE_RATE * target.servers);
+  if (stream) await stream.more(players, rate * parts.length * (seconds + warmSeconds) * scoreLoads);
+  const results = [];
   const measured = async (title, optsOf) => {
     const taken = [];
     for (const [i, part] of parts.entries()) {
