@@ -186,8 +186,8 @@ function scoreStream() {
 const WARM_SECONDS = Number(process.env.BENCH_WARMUP || (SHORT ? 1 : 3));
 // Before a place's setMyScore loads, matches are made for half as much again as the best rate
 // seen there in an earlier round, and at least for this many requests a second per process
-// (above the 1,100-1,400 seen); a load that still runs out counts as bad.
-const SCORE_RATE = Number(process.env.BENCH_SCORE_RATE || 1600);
+// (two processes reached 1,900 each in a fast minute); a load that still runs out counts as bad.
+const SCORE_RATE = Number(process.env.BENCH_SCORE_RATE || 2400);
 const bestScoreRate = new Map(); // place -> req/s
 
 // One process is measured on each of the world's processes in turn, a share of the time (or of
