@@ -85,11 +85,7 @@ TEST_F(RenderDamage, EveryKindOfChangeRepaintsLikeAWholeFrame) {
         render();   // the frame kept in the buffer
         c.apply(s, dirs_.resource);
         const PixelBuffer partial = render();  // drawn over it
-        Renderer whole(dirs_);
-        whole.setFullRepaint(true);
-        PixelBuffer reference;
-        whole.renderStage(*stage_, reference);
-        EXPECT_EQ(differingPixels(partial, reference), 0);
+        EXPECT_EQ(differingPixels(partial, wholeRepaint()), 0);
     }
 }
 

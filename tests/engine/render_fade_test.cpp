@@ -77,11 +77,7 @@ protected:
             step.apply(s);
             const PixelBuffer& kept = render();
             EXPECT_TRUE(renderer_->lastError().empty()) << renderer_->lastError();
-            Renderer whole(dirs_);
-            whole.setFullRepaint(true);
-            PixelBuffer reference;
-            whole.renderStage(*stage_, reference);
-            ASSERT_EQ(differingPixels(kept, reference), 0);
+            ASSERT_EQ(differingPixels(kept, wholeRepaint()), 0);
         }
     }
 };

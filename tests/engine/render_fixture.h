@@ -104,6 +104,15 @@ protected:
         renderer_->renderStage(*stage_, frame_);
         return frame_;
     }
+    // The stage drawn whole by a renderer that has drawn nothing: what every frame drawn over the
+    // kept one must equal.
+    PixelBuffer wholeRepaint() const {
+        Renderer whole(dirs_);
+        whole.setFullRepaint(true);
+        PixelBuffer out;
+        whole.renderStage(*stage_, out);
+        return out;
+    }
     Rgba at(int px, int py) const { return pixelAt(frame_.data.data(), frame_.stride, px, py); }
     std::filesystem::path resource(const std::string& file) const { return dirs_.resource / file; }
 

@@ -44,13 +44,6 @@ protected:
         p.photo->setPosition(30, 0);
         return p;
     }
-    PixelBuffer fresh() {
-        Renderer whole(dirs_);
-        whole.setFullRepaint(true);
-        PixelBuffer out;
-        whole.renderStage(*stage_, out);
-        return out;
-    }
 };
 
 TEST_F(RenderLayer, AKeptLayerDrawsWhatAFreshRendererDraws) {
@@ -78,7 +71,7 @@ TEST_F(RenderLayer, AKeptLayerDrawsWhatAFreshRendererDraws) {
         render();
         change(p, dirs_.resource);
         const PixelBuffer kept = render();
-        EXPECT_EQ(differingPixels(kept, fresh()), 0);
+        EXPECT_EQ(differingPixels(kept, wholeRepaint()), 0);
     }
 }
 

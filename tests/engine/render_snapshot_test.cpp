@@ -79,11 +79,7 @@ protected:
             const PixelBuffer& kept = render();
             EXPECT_TRUE(renderer_->lastError().empty()) << renderer_->lastError();
             if (afterFrame_) afterFrame_();
-            Renderer whole(dirs_);
-            whole.setFullRepaint(true);
-            PixelBuffer reference;
-            whole.renderStage(*stage_, reference);
-            ASSERT_EQ(differingPixels(kept, reference), 0);
+            ASSERT_EQ(differingPixels(kept, wholeRepaint()), 0);
         }
     }
 
