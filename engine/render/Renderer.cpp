@@ -24,6 +24,10 @@ namespace {
 using render::DeviceRect;
 using render::SurfaceRef;
 
+double msSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 struct CairoDraw {
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
@@ -214,7 +218,7 @@ struct Renderer::Impl {
     void readNextSpriteFrames(Stage& stage, const DisplayObject& o, std::chrono::steady_clock::time_point start,
                               double budgetMs) {
         if (!o.isVisible() || !(o.alpha() > 0)) return;
-        if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= budgetMs) return;
+        if (msSince(start) >= budgetMs) return;
         if (o.kind() == DisplayObject::Kind::Sprite) {
             const auto& sprite = static_cast<const Sprite&>(o);
             const ImageSheet& sheet = sprite.sheet();
@@ -242,8 +246,7 @@ struct Renderer::Impl {
             render::TreePainter painter(cr, stage.directories(), stage.area().scale(), pictures, texts, &layers);
             painter.setScreen(lastScreen);
             auto inBudget = [&] {
-                if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() < budgetMs)
-                    return true;
+                if (msSince(start) < budgetMs) return true;
                 waiting = true;
                 return false;
             };
