@@ -89,6 +89,7 @@ struct Renderer::Impl {
     SurfaceRef screenCopy;
     DeviceRect screenArea;  // the kept buffer's pixels while a frame is drawn into it, else empty
     DeviceRect lastScreen;  // the kept buffer's pixels of the last frame drawn into one
+    DeviceRect aheadClip;   // while drawing ahead: the clip of a frame drawn whole
     // Layers to be drawn ahead that could not be kept, with the revision of the object then.
     std::unordered_map<const DisplayObject*, unsigned long long> aheadRefused;
 
@@ -250,7 +251,11 @@ struct Renderer::Impl {
                 waiting = true;
                 return false;
             };
-            walkAhead(stage.root(), contentMatrix(stage.area()), false, painter, inBudget);
+            const cairo_matrix_t content = contentMatrix(stage.area());
+            const ContentArea& area = stage.area();
+            // The clip a frame drawn whole has: the screen, cut to the content area.
+            aheadClip = lastScreen.intersect(DeviceRect::of(content, 0, 0, area.width, area.height));
+            walkAhead(stage.root(), content, false, painter, inBudget);
         }
         cairo_destroy(cr);
         cairo_surface_destroy(scratch);
@@ -264,12 +269,13 @@ struct Renderer::Impl {
         if (!render::localMatrix(o, local)) return;
         render::compose(m, local, parent);
         hidden = hidden || !o.isVisible() || !(o.alpha() > 0);
-        if (hidden && o.isCachedAsLayer() && o.isLayerDrawnAhead()) {
+        // A group so marked that is not a layer is a scene about to fade in: its fade's picture.
+        if (hidden && o.isLayerDrawnAhead()) {
             // Its children are in its picture. One shown is the frame's to draw.
             const auto refused = aheadRefused.find(&o);
             if (refused != aheadRefused.end() && refused->second == o.revision()) return;
             if (!inBudget()) return;
-            if (painter.prepareLayer(o, m)) {
+            if (o.isCachedAsLayer() ? painter.prepareLayer(o, m) : painter.prepareIsolated(o, m, aheadClip)) {
                 if (refused != aheadRefused.end()) aheadRefused.erase(refused);
             } else {
                 aheadRefused[&o] = o.revision();
@@ -307,12 +313,20 @@ struct Renderer::Impl {
         DeviceRect clip;
         cairo_clip_extents(cr, &clip.x0, &clip.y0, &clip.x1, &clip.y1);
         cairo_set_matrix(cr, &screen);
-        // Black under everything; the bars around the content stay black.
-        if (!from) {
+        const cairo_matrix_t content = contentMatrix(area);
+        cairo_matrix_t contentToDevice;
+        cairo_matrix_multiply(&contentToDevice, &content, &screen);
+        const DeviceRect contentPixels = DeviceRect::of(contentToDevice, 0, 0, area.width, area.height);
+        // Black under everything; the bars around the content stay black. Where there are no bars
+        // to paint the painter lays it, so that a scene fading whole fades over it in one pass.
+        const bool noBars = contentPixels.x0 <= clip.x0 && contentPixels.y0 <= clip.y0 &&
+                            contentPixels.x1 >= clip.x1 && contentPixels.y1 >= clip.y1;
+        if (!from && noBars) {
+            painter.oweBlack();
+        } else if (!from) {
             cairo_set_source_rgb(cr, 0, 0, 0);
             cairo_paint(cr);
         }
-        const cairo_matrix_t content = contentMatrix(area);
         cairo_transform(cr, &content);
         cairo_rectangle(cr, 0, 0, area.width, area.height);
         cairo_clip(cr);
@@ -321,6 +335,7 @@ struct Renderer::Impl {
         clip = clip.intersect(DeviceRect::of(toDevice, 0, 0, area.width, area.height));
         // The root group sits at the content origin, so draw() applies its own placement.
         painter.draw(stage.root(), clip);
+        painter.settleBlack();
         cairo_restore(cr);
         if (overlay) {
             cairo_save(cr);

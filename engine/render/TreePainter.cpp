@@ -11,6 +11,7 @@
 #include "display/Shapes.h"
 #include "display/Text.h"
 #include "render/ContentHash.h"
+#include "render/FadeOverBlack.h"
 #include "render/FontSystem.h"
 
 namespace tessel::render {
@@ -195,14 +196,76 @@ void TreePainter::drawWith(const DisplayObject& o, const cairo_matrix_t& m) {
     if ((from_ || until_) && outOfRange(o)) return;
     const bool group = o.kind() == DisplayObject::Kind::Group || o.kind() == DisplayObject::Kind::Container;
     if (!group || o.isCachedAsLayer()) leafMet_ = true;
+    const bool isolated = needsIsolation(o);
+    // A plain group draws nothing itself, and an isolated one lays the black when it composites.
+    if (o.isCachedAsLayer() || (!isolated && o.kind() != DisplayObject::Kind::Group)) settleBlack();
     if (o.isCachedAsLayer()) {
         const LayerPlacement layer = placeLayer(o, m);
         if (layer.ok) return drawLayer(o, layer);
     }
-    if (needsIsolation(o))
+    if (isolated)
         drawIsolated(o, m);
     else
         drawContent(o, m, o.alpha());
+}
+
+void TreePainter::settleBlack() {
+    // Inside an offscreen group the black belongs to the target beneath, laid when the group lands.
+    if (!blackOwed_ || groupDepth_ > 0) return;
+    blackOwed_ = false;
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_set_source_rgb(cr_, 0, 0, 0);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+}
+
+bool TreePainter::fadeOverOwedBlack(cairo_surface_t* picture, const DeviceRect& area, double alpha) {
+    if (!blackOwed_ || groupDepth_ > 0 || !picture) return false;
+    // The group's pixels must be all there is to draw: its area is the clip, and the clip one
+    // rectangle (anything else needs the black beneath).
+    if (area.x0 != clip_.x0 || area.y0 != clip_.y0 || area.x1 != clip_.x1 || area.y1 != clip_.y1) return false;
+    cairo_surface_t* target = cairo_get_target(cr_);
+    if (cairo_get_group_target(cr_) != target) return false;
+    auto plainImage = [](cairo_surface_t* s) {
+        double sx = 0, sy = 0;
+        cairo_surface_get_device_scale(s, &sx, &sy);
+        return cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE &&
+               cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32 && sx == 1 && sy == 1;
+    };
+    if (!plainImage(target) || !plainImage(picture)) return false;
+    double tx = 0, ty = 0, px = 0, py = 0;
+    cairo_surface_get_device_offset(target, &tx, &ty);
+    cairo_surface_get_device_offset(picture, &px, &py);
+    if (tx != 0 || ty != 0) return false;
+    const int x0 = static_cast<int>(area.x0), y0 = static_cast<int>(area.y0);
+    const int w = static_cast<int>(area.x1) - x0, h = static_cast<int>(area.y1) - y0;
+    if (x0 != area.x0 || y0 != area.y0 || w <= 0 || h <= 0 || x0 + w > cairo_image_surface_get_width(target) ||
+        y0 + h > cairo_image_surface_get_height(target))
+        return false;
+    // The picture's pixel for device x is x plus its device offset.
+    const int sx0 = x0 + static_cast<int>(px), sy0 = y0 + static_cast<int>(py);
+    if (sx0 != x0 + px || sy0 != y0 + py || sx0 < 0 || sy0 < 0 || sx0 + w > cairo_image_surface_get_width(picture) ||
+        sy0 + h > cairo_image_surface_get_height(picture))
+        return false;
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_rectangle_list_t* rects = cairo_copy_clip_rectangle_list(cr_);
+    cairo_restore(cr_);
+    const bool oneRect = rects->status == CAIRO_STATUS_SUCCESS && rects->num_rectangles == 1 &&
+                         rects->rectangles[0].x == x0 && rects->rectangles[0].y == y0 &&
+                         rects->rectangles[0].width == w && rects->rectangles[0].height == h;
+    cairo_rectangle_list_destroy(rects);
+    if (!oneRect) return false;
+    cairo_surface_flush(target);
+    cairo_surface_flush(picture);
+    const int srcStride = cairo_image_surface_get_stride(picture), dstStride = cairo_image_surface_get_stride(target);
+    fadeOverBlack(cairo_image_surface_get_data(picture) + static_cast<std::ptrdiff_t>(sy0) * srcStride + sx0 * 4,
+                  srcStride, cairo_image_surface_get_data(target) + static_cast<std::ptrdiff_t>(y0) * dstStride + x0 * 4,
+                  dstStride, w, h, paintCoverage(alpha));
+    cairo_surface_mark_dirty_rectangle(target, x0, y0, w, h);
+    blackOwed_ = false;
+    return true;
 }
 
 void TreePainter::drawContent(const DisplayObject& o, const cairo_matrix_t& m, double alpha) {
@@ -384,6 +447,50 @@ TreePainter::MaskPlacement TreePainter::placeMask(const DisplayObject& o, const 
     return p;
 }
 
+DeviceRect TreePainter::isolatedArea(const DisplayObject& o, const cairo_matrix_t& m, const DeviceRect* maskArea) {
+    DeviceRect area = bounds(o, m);
+    area = {area.x0 - 1, area.y0 - 1, area.x1 + 1, area.y1 + 1};  // room for antialiased edges
+    if (maskArea) area = area.intersect(*maskArea);
+    return snappedOut(area.intersect(clip_));
+}
+
+Hash TreePainter::isolatedKey(const DisplayObject& o, const cairo_matrix_t& m, const DeviceRect& area) {
+    Hash key;
+    ContentHasher(pictures_, dirs_, scale_).subtree(key, o);
+    key.matrix(m);
+    for (double v : {area.x0, area.y0, area.x1, area.y1}) key.num(v);
+    key.num(static_cast<std::uint64_t>(fontsystem::generation()));
+    return key;
+}
+
+bool TreePainter::prepareIsolated(const DisplayObject& o, const cairo_matrix_t& m, const DeviceRect& clip) {
+    if (!layers_ || o.mask() || (o.kind() != DisplayObject::Kind::Group && o.kind() != DisplayObject::Kind::Container))
+        return false;
+    clip_ = clip;
+    const DeviceRect area = isolatedArea(o, m, nullptr);
+    if (area.empty()) return true;
+    const Hash key = isolatedKey(o, m, area);
+    if (layers_->find(&o, key.h)) return true;
+    // What cairo_push_group makes under a clip of exactly this area: a clear surface of its size
+    // whose pixel (0, 0) is the area's corner.
+    const int w = static_cast<int>(area.x1 - area.x0), h = static_cast<int>(area.y1 - area.y0);
+    SurfaceRef made(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+    if (cairo_surface_status(made.get()) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_surface_set_device_offset(made.get(), -area.x0, -area.y0);
+    cairo_t* cr = cairo_create(made.get());
+    cairo_rectangle(cr, area.x0, area.y0, w, h);
+    cairo_clip(cr);
+    TreePainter inner(cr, dirs_, scale_, pictures_, texts_, layers_);
+    inner.setScreen(screenArea_);
+    inner.clip_ = area;
+    inner.drawContent(o, m, 1.0);
+    const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS && inner.problem().empty();
+    cairo_destroy(cr);
+    cairo_surface_flush(made.get());
+    if (ok) layers_->store(&o, key.h, std::move(made));
+    return ok;
+}
+
 void TreePainter::drawIsolated(const DisplayObject& o, const cairo_matrix_t& m) {
     MaskPlacement mask;
     if (o.mask()) {
@@ -392,17 +499,10 @@ void TreePainter::drawIsolated(const DisplayObject& o, const cairo_matrix_t& m) 
     }
     // A mask that cannot be read leaves the object unmasked rather than losing it.
     const bool masked = mask.state == MaskPlacement::Placed;
-    DeviceRect area = bounds(o, m);
-    area = {area.x0 - 1, area.y0 - 1, area.x1 + 1, area.y1 + 1};  // room for antialiased edges
-    if (masked) area = area.intersect(mask.area);
-    area = snappedOut(area.intersect(clip_));
+    const DeviceRect area = isolatedArea(o, m, masked ? &mask.area : nullptr);
     if (area.empty()) return;
 
     const double alpha = std::min(o.alpha(), 1.0);
-    cairo_save(cr_);
-    cairo_identity_matrix(cr_);
-    cairo_rectangle(cr_, area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
-    cairo_clip(cr_);
     // What a group that fades as a whole (a scene in a transition) drew last frame serves again
     // when nothing in it changed; only the fading is done anew.
     Hash key;
@@ -410,10 +510,7 @@ void TreePainter::drawIsolated(const DisplayObject& o, const cairo_matrix_t& m) 
     // leave it drawn in part.
     const bool keep = layers_ && !masked && problem_.empty() && !(until_ && holds(o, until_));
     if (keep) {
-        ContentHasher(pictures_, dirs_, scale_).subtree(key, o);
-        key.matrix(m);
-        for (double v : {area.x0, area.y0, area.x1, area.y1}) key.num(v);
-        key.num(static_cast<std::uint64_t>(fontsystem::generation()));
+        key = isolatedKey(o, m, area);
         const bool blackBeneath = onBlack_ && !leafMet_;
         cairo_surface_t* kept = layers_->find(&o, key.h, blackBeneath);
         if (!kept && blackBeneath && &o == fadingFromScreen_ && screen_) {
@@ -422,24 +519,38 @@ void TreePainter::drawIsolated(const DisplayObject& o, const cairo_matrix_t& m) 
             kept = layers_->store(&o, key.h, std::move(screen_), /*overBlack=*/true);
         }
         if (kept) {
-            cairo_pattern_t* content = cairo_pattern_create_for_surface(kept);
-            cairo_set_source(cr_, content);
-            cairo_pattern_destroy(content);
-            cairo_paint_with_alpha(cr_, alpha);
-            cairo_restore(cr_);
+            composite(kept, area, alpha);
             return;
         }
     }
     const DeviceRect saved = clip_;
     clip_ = area;
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_rectangle(cr_, area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+    cairo_clip(cr_);
+    ++groupDepth_;
     cairo_push_group(cr_);
     drawContent(o, m, 1.0);
     cairo_identity_matrix(cr_);
     cairo_pattern_t* content = cairo_pop_group(cr_);
+    --groupDepth_;
+    cairo_restore(cr_);
+    clip_ = saved;
     cairo_surface_t* drawn = nullptr;
-    if (keep && problem_.empty() && cairo_pattern_get_surface(content, &drawn) == CAIRO_STATUS_SUCCESS &&
-        cairo_surface_get_type(drawn) == CAIRO_SURFACE_TYPE_IMAGE)
-        layers_->store(&o, key.h, SurfaceRef(cairo_surface_reference(drawn)));
+    const bool image = cairo_pattern_get_surface(content, &drawn) == CAIRO_STATUS_SUCCESS &&
+                       cairo_surface_get_type(drawn) == CAIRO_SURFACE_TYPE_IMAGE;
+    if (keep && problem_.empty() && image) layers_->store(&o, key.h, SurfaceRef(cairo_surface_reference(drawn)));
+    if (!masked && image) {
+        composite(drawn, area, alpha);
+        cairo_pattern_destroy(content);
+        return;
+    }
+    settleBlack();
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_rectangle(cr_, area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+    cairo_clip(cr_);
     cairo_set_source(cr_, content);
     cairo_pattern_destroy(content);
     if (masked) {
@@ -460,7 +571,20 @@ void TreePainter::drawIsolated(const DisplayObject& o, const cairo_matrix_t& m) 
     } else {
         cairo_paint_with_alpha(cr_, alpha);
     }
-    clip_ = saved;
+    cairo_restore(cr_);
+}
+
+void TreePainter::composite(cairo_surface_t* picture, const DeviceRect& area, double alpha) {
+    if (fadeOverOwedBlack(picture, area, alpha)) return;
+    settleBlack();
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_rectangle(cr_, area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+    cairo_clip(cr_);
+    cairo_pattern_t* content = cairo_pattern_create_for_surface(picture);
+    cairo_set_source(cr_, content);
+    cairo_pattern_destroy(content);
+    cairo_paint_with_alpha(cr_, alpha);
     cairo_restore(cr_);
 }
 

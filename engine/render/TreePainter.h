@@ -7,6 +7,7 @@
 #include <string>
 
 #include "display/DisplayObject.h"
+#include "render/ContentHash.h"
 #include "render/LayerCache.h"
 #include "render/RenderCaches.h"
 
@@ -61,6 +62,11 @@ public:
     // not kept (too large to be a layer, or a problem met, noted).
     bool prepareLayer(const DisplayObject& o, const cairo_matrix_t& m);
 
+    // Draws the offscreen picture of a group that will fade (see drawIsolated) as the frame with
+    // `clip` would, unless the one kept matches, without drawing it: for a scene about to fade in.
+    // False when it cannot be kept (masked, a problem met).
+    bool prepareIsolated(const DisplayObject& o, const cairo_matrix_t& m, const DeviceRect& clip);
+
     // Draws only part of the drawing order: from leaf `from` (null: the start) up to, not
     // including, leaf `until` (null: the end). Both must be leaves (or layers) that share no
     // faded or masked group with leaves before them, so that the parts add up to the whole.
@@ -70,6 +76,12 @@ public:
     // `screen`, when given, is a copy of the frame on screen, whose pixels are what `fading`
     // (a group that starts to fade, first in the drawing order) draws over black.
     void startOnBlack(const DisplayObject* fading = nullptr, SurfaceRef screen = {});
+    // The black under the drawing is left to the painter: laid just before the first thing drawn,
+    // or, when that is a fading group covering everything to be drawn, faded over in one pass.
+    // Only where the content area covers the whole clip (no bars to paint).
+    void oweBlack() { blackOwed_ = true; }
+    // Lays the black still owed (nothing was drawn over it).
+    void settleBlack();
 
     // The first problem met while drawing (missing picture, bad mask), or empty.
     const std::string& problem() const { return problem_; }
@@ -79,6 +91,13 @@ private:
     bool outOfRange(const DisplayObject& o);
     void drawContent(const DisplayObject& o, const cairo_matrix_t& m, double alpha);
     void drawIsolated(const DisplayObject& o, const cairo_matrix_t& m);
+    DeviceRect isolatedArea(const DisplayObject& o, const cairo_matrix_t& m, const DeviceRect* maskArea);
+    Hash isolatedKey(const DisplayObject& o, const cairo_matrix_t& m, const DeviceRect& area);
+    // The black owed and the group's picture faded over it, in one pass; false when that cannot
+    // be done (the picture does not cover the whole clip, another kind of target or picture).
+    // Lays a group's picture (drawn offscreen, or kept) over its area at alpha.
+    void composite(cairo_surface_t* picture, const DeviceRect& area, double alpha);
+    bool fadeOverOwedBlack(cairo_surface_t* picture, const DeviceRect& area, double alpha);
     bool needsIsolation(const DisplayObject& o) const;
     void drawLayer(const DisplayObject& o, const LayerPlacement& p);
     // The kept layer, else one drawn now; one drawn with a problem is not kept but left in unkept.
@@ -127,6 +146,8 @@ private:
     bool stopped_ = false;
     bool onBlack_ = false;   // black under the drawing
     bool leafMet_ = false;   // something drawn (or culled) already, so no longer black beneath
+    bool blackOwed_ = false;  // see oweBlack
+    int groupDepth_ = 0;      // offscreen groups being drawn into
     const DisplayObject* fadingFromScreen_ = nullptr;
     SurfaceRef screen_;
 };

@@ -125,8 +125,10 @@ struct SceneManager::Impl {
         double w = stage.contentWidth();
         switch (effect) {
             case SceneEffect::Fade:
-                // Out, then in, each in half the time.
+                // Out, then in, each in half the time. While the leaving scene fades out, the
+                // renderer draws the entering one's picture between frames.
                 if (entering) entering->setAlpha(0);
+                if (entering && leaving) entering->setLayerDrawnAhead(true);
                 if (leaving) fade(leaving, 0, timeMs / 2);
                 if (entering) fade(entering, 1, timeMs / 2, leaving ? timeMs / 2 : 0);
                 break;
@@ -160,6 +162,7 @@ struct SceneManager::Impl {
             if (entering) {
                 entering->setAlpha(1);
                 entering->setX(0);
+                entering->setLayerDrawnAhead(false);
             }
             done();
         };

@@ -1,0 +1,19 @@
+#pragma once
+// Internal to the renderer: a picture faded over black in one pass. Painting black and then
+// compositing the picture OVER it with a solid mask reads and writes the screen twice; the result
+// only depends on the picture: every colour channel is the channel times the mask's coverage
+// (rounded as pixman rounds), and the alpha is opaque.
+#include <cairo.h>
+
+#include <cstdint>
+
+namespace tessel::render {
+
+// The 8-bit coverage Cairo's image backend gives cairo_paint_with_alpha(alpha).
+std::uint8_t paintCoverage(double alpha);
+
+// dst = src faded to `coverage` over black, for a w x h block of ARGB32 pixels.
+void fadeOverBlack(const std::uint8_t* src, int srcStride, std::uint8_t* dst, int dstStride, int w, int h,
+                   std::uint8_t coverage);
+
+}  // namespace tessel::render
