@@ -198,6 +198,7 @@ void TreePainter::drawWith(const DisplayObject& o, const cairo_matrix_t& m) {
     if (!group || o.isCachedAsLayer()) leafMet_ = true;
     const bool isolated = needsIsolation(o);
     // A plain group draws nothing itself, and an isolated one lays the black when it composites.
+    if (group && !isolated && !o.isCachedAsLayer() && o.isLayerDrawnAhead() && layFadedPictureWhole(o, m)) return;
     if (o.isCachedAsLayer() || (!isolated && o.kind() != DisplayObject::Kind::Group)) settleBlack();
     if (o.isCachedAsLayer()) {
         const LayerPlacement layer = placeLayer(o, m);
@@ -218,6 +219,14 @@ void TreePainter::settleBlack() {
     cairo_set_source_rgb(cr_, 0, 0, 0);
     cairo_paint(cr_);
     cairo_restore(cr_);
+}
+
+bool TreePainter::layFadedPictureWhole(const DisplayObject& o, const cairo_matrix_t& m) {
+    if (!blackOwed_ || groupDepth_ > 0 || !layers_ || (until_ && holds(o, until_))) return false;
+    const DeviceRect area = isolatedArea(o, m, nullptr);
+    if (area.x0 != clip_.x0 || area.y0 != clip_.y0 || area.x1 != clip_.x1 || area.y1 != clip_.y1) return false;
+    cairo_surface_t* kept = layers_->find(&o, isolatedKey(o, m, area).h, onBlack_ && !leafMet_);
+    return kept && fadeOverOwedBlack(kept, area, 1.0);
 }
 
 bool TreePainter::fadeOverOwedBlack(cairo_surface_t* picture, const DeviceRect& area, double alpha) {

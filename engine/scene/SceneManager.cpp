@@ -126,7 +126,8 @@ struct SceneManager::Impl {
         switch (effect) {
             case SceneEffect::Fade:
                 // Out, then in, each in half the time. While the leaving scene fades out, the
-                // renderer draws the entering one's picture between frames.
+                // renderer draws the entering one's picture between frames; that picture also
+                // serves the first frame it is opaque. The mark goes with the view.
                 if (entering) entering->setAlpha(0);
                 if (entering && leaving) entering->setLayerDrawnAhead(true);
                 if (leaving) fade(leaving, 0, timeMs / 2);
@@ -162,7 +163,6 @@ struct SceneManager::Impl {
             if (entering) {
                 entering->setAlpha(1);
                 entering->setX(0);
-                entering->setLayerDrawnAhead(false);
             }
             done();
         };
@@ -194,6 +194,8 @@ struct SceneManager::Impl {
         }
         std::string leavingName = current;
         Scene* leaving = find(leavingName);
+        // Its picture is not wanted while it fades out (see play).
+        if (leaving && leaving->view_) leaving->view_->setLayerDrawnAhead(false);
         if (leaving) guarded([&] { leaving->hide(SceneEvent{SceneEvent::Phase::Will, nlohmann::json::object()}); });
         Scene& next = enter(name, opts.params, -1);
         guarded([&] { next.show(SceneEvent{SceneEvent::Phase::Will, opts.params}); });
