@@ -66,10 +66,12 @@ std::uint8_t paintCoverage(double alpha) {
 }
 
 void fadeOverBlack(const std::uint8_t* src, int srcStride, std::uint8_t* dst, int dstStride, int w, int h,
-                   std::uint8_t coverage) {
-    for (int y = 0; y < h; ++y)
-        fadeRow(src + static_cast<std::ptrdiff_t>(y) * srcStride, dst + static_cast<std::ptrdiff_t>(y) * dstStride, w,
-                coverage);
+                   std::uint8_t coverage, std::uint8_t* keep, int keepStride) {
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = src + static_cast<std::ptrdiff_t>(y) * srcStride;
+        if (keep) std::memcpy(keep + static_cast<std::ptrdiff_t>(y) * keepStride, row, static_cast<std::size_t>(w) * 4);
+        fadeRow(row, dst + static_cast<std::ptrdiff_t>(y) * dstStride, w, coverage);
+    }
 }
 
 }  // namespace tessel::render

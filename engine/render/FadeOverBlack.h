@@ -12,8 +12,10 @@ namespace tessel::render {
 // The 8-bit coverage Cairo's image backend gives cairo_paint_with_alpha(alpha).
 std::uint8_t paintCoverage(double alpha);
 
-// dst = src faded to `coverage` over black, for a w x h block of ARGB32 pixels.
+// dst = src faded to `coverage` over black, for a w x h block of ARGB32 pixels. dst may be src.
+// With `keep`, src is also copied there first, row by row (the screen kept as it was while it is
+// faded in place).
 void fadeOverBlack(const std::uint8_t* src, int srcStride, std::uint8_t* dst, int dstStride, int w, int h,
-                   std::uint8_t coverage);
+                   std::uint8_t coverage, std::uint8_t* keep = nullptr, int keepStride = 0);
 
 }  // namespace tessel::render

@@ -141,7 +141,7 @@ struct Renderer::Impl {
         if (!d.full) cairo_clip(draw.cr);
         cairo_new_path(draw.cr);
         if (!snapshotValid) {
-            keepScreenForFade(data, width, height, stride);
+            keepScreenForFade(width, height);
             lastError = drawOn(stage, draw.cr, nullptr);
             return;
         }
@@ -152,18 +152,26 @@ struct Renderer::Impl {
     }
 
     // A group starting to fade whose picture is the frame on screen gets a copy of it, taken
-    // before this frame draws over it. Only a frame drawn from the start can use it.
-    void keepScreenForFade(const std::uint8_t* data, int width, int height, int stride) {
+    // before this frame draws over it (by the painter, in the pass that fades it, where it can).
+    // Only a frame drawn from the start can use it.
+    void keepScreenForFade(int width, int height) {
         const DisplayObject* fading = damage.fadeStartingFromScreen();
         if (!fading) return;
         SurfaceRef copy = layers.pool().take(width, height, /*cleared=*/false);
         if (!copy || cairo_surface_status(copy.get()) != CAIRO_STATUS_SUCCESS) return;
-        cairo_surface_flush(copy.get());
-        copyRows(cairo_image_surface_get_data(copy.get()), cairo_image_surface_get_stride(copy.get()), data, stride, 0,
-                 0, width, height);
-        cairo_surface_mark_dirty(copy.get());
         fadingFromScreen = fading;
         screenCopy = std::move(copy);
+    }
+
+    // The copy filled from the frame on screen, cr's target.
+    static void fillFromTarget(cairo_t* cr, const SurfaceRef& copy) {
+        cairo_surface_t* target = cairo_get_target(cr);
+        cairo_surface_flush(target);
+        cairo_surface_flush(copy.get());
+        copyRows(cairo_image_surface_get_data(copy.get()), cairo_image_surface_get_stride(copy.get()),
+                 cairo_image_surface_get_data(target), cairo_image_surface_get_stride(target), 0, 0,
+                 cairo_image_surface_get_width(copy.get()), cairo_image_surface_get_height(copy.get()));
+        cairo_surface_mark_dirty(copy.get());
     }
 
     // Keeps, for frames that repaint much of the screen, the pixels of the start of the drawing
@@ -304,8 +312,7 @@ struct Renderer::Impl {
         painter.setRange(from, until);
         painter.setScreen(screenArea);
         const DisplayObject* fading = std::exchange(fadingFromScreen, nullptr);
-        if (!from) painter.startOnBlack(fading, std::move(screenCopy));
-        screenCopy = {};
+        SurfaceRef unfilledScreen = std::exchange(screenCopy, {});
         cairo_save(cr);
         cairo_matrix_t screen;
         cairo_get_matrix(cr, &screen);
@@ -321,6 +328,8 @@ struct Renderer::Impl {
         // to paint the painter lays it, so that a scene fading whole fades over it in one pass.
         const bool noBars = contentPixels.x0 <= clip.x0 && contentPixels.y0 <= clip.y0 &&
                             contentPixels.x1 >= clip.x1 && contentPixels.y1 >= clip.y1;
+        if (!from && unfilledScreen && !noBars) fillFromTarget(cr, unfilledScreen);
+        if (!from) painter.startOnBlack(fading, std::move(unfilledScreen), noBars);
         if (!from && noBars) {
             painter.oweBlack();
         } else if (!from) {

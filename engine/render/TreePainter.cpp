@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "display/Group.h"
@@ -164,10 +165,11 @@ bool TreePainter::needsIsolation(const DisplayObject& o) const {
     return false;
 }
 
-void TreePainter::startOnBlack(const DisplayObject* fading, SurfaceRef screen) {
+void TreePainter::startOnBlack(const DisplayObject* fading, SurfaceRef screen, bool screenUnfilled) {
     onBlack_ = true;
     fadingFromScreen_ = fading;
     screen_ = std::move(screen);
+    screenUnfilled_ = screenUnfilled;
 }
 
 void TreePainter::setRange(const DisplayObject* from, const DisplayObject* until) {
@@ -229,7 +231,37 @@ bool TreePainter::layFadedPictureWhole(const DisplayObject& o, const cairo_matri
     return kept && fadeOverOwedBlack(kept, area, 1.0);
 }
 
-bool TreePainter::fadeOverOwedBlack(cairo_surface_t* picture, const DeviceRect& area, double alpha) {
+bool TreePainter::fillScreenCopy(const DeviceRect& area, double alpha, bool& faded) {
+    screenUnfilled_ = false;
+    // Until the black is laid nothing has been drawn, so the target still holds the screen.
+    if (!blackOwed_ || groupDepth_ > 0) return false;
+    cairo_surface_t* target = cairo_get_target(cr_);
+    cairo_surface_t* copy = screen_.get();
+    const int w = cairo_image_surface_get_width(copy), h = cairo_image_surface_get_height(copy);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_width(target) != w ||
+        cairo_image_surface_get_height(target) != h)
+        return false;
+    cairo_surface_flush(target);
+    cairo_surface_flush(copy);
+    std::uint8_t* screen = cairo_image_surface_get_data(target);
+    const int screenStride = cairo_image_surface_get_stride(target);
+    std::uint8_t* kept = cairo_image_surface_get_data(copy);
+    const int keptStride = cairo_image_surface_get_stride(copy);
+    const bool whole = area.x0 == 0 && area.y0 == 0 && area.x1 == w && area.y1 == h;
+    // The one pass below reads the picture and writes it; here the picture is the screen itself.
+    if (whole && fadeOverOwedBlack(target, area, alpha, copy)) {
+        faded = true;
+    } else {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(kept + static_cast<std::ptrdiff_t>(y) * keptStride,
+                        screen + static_cast<std::ptrdiff_t>(y) * screenStride, static_cast<std::size_t>(w) * 4);
+    }
+    cairo_surface_mark_dirty(copy);
+    return true;
+}
+
+bool TreePainter::fadeOverOwedBlack(cairo_surface_t* picture, const DeviceRect& area, double alpha,
+                                    cairo_surface_t* keepIn) {
     if (!blackOwed_ || groupDepth_ > 0 || !picture) return false;
     // The group's pixels must be all there is to draw: its area is the clip, and the clip one
     // rectangle (anything else needs the black beneath).
@@ -271,7 +303,8 @@ bool TreePainter::fadeOverOwedBlack(cairo_surface_t* picture, const DeviceRect& 
     const int srcStride = cairo_image_surface_get_stride(picture), dstStride = cairo_image_surface_get_stride(target);
     fadeOverBlack(cairo_image_surface_get_data(picture) + static_cast<std::ptrdiff_t>(sy0) * srcStride + sx0 * 4,
                   srcStride, cairo_image_surface_get_data(target) + static_cast<std::ptrdiff_t>(y0) * dstStride + x0 * 4,
-                  dstStride, w, h, paintCoverage(alpha));
+                  dstStride, w, h, paintCoverage(alpha), keepIn ? cairo_image_surface_get_data(keepIn) : nullptr,
+                  keepIn ? cairo_image_surface_get_stride(keepIn) : 0);
     cairo_surface_mark_dirty_rectangle(target, x0, y0, w, h);
     blackOwed_ = false;
     return true;
@@ -525,7 +558,12 @@ void TreePainter::drawIsolated(const DisplayObject& o, const cairo_matrix_t& m) 
         if (!kept && blackBeneath && &o == fadingFromScreen_ && screen_) {
             // Over black, the colours of what the group drew on screen are those it draws
             // offscreen, and the screen is opaque, so fading the screen's copy fades the group.
-            kept = layers_->store(&o, key.h, std::move(screen_), /*overBlack=*/true);
+            bool faded = false;
+            if (!screenUnfilled_ || fillScreenCopy(area, alpha, faded)) {
+                kept = layers_->store(&o, key.h, std::move(screen_), /*overBlack=*/true);
+                if (faded) return;
+            }
+            screen_ = {};
         }
         if (kept) {
             composite(kept, area, alpha);

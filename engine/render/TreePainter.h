@@ -75,7 +75,9 @@ public:
     // Told by the renderer when the drawing starts on black (nothing of the stage under it).
     // `screen`, when given, is a copy of the frame on screen, whose pixels are what `fading`
     // (a group that starts to fade, first in the drawing order) draws over black.
-    void startOnBlack(const DisplayObject* fading = nullptr, SurfaceRef screen = {});
+    // With `screenUnfilled`, `screen` is a surface of the screen's size still to be filled from
+    // the target, which holds the frame on screen until the black is laid (see oweBlack).
+    void startOnBlack(const DisplayObject* fading = nullptr, SurfaceRef screen = {}, bool screenUnfilled = false);
     // The black under the drawing is left to the painter: laid just before the first thing drawn,
     // or, when that is a fading group covering everything to be drawn, faded over in one pass.
     // Only where the content area covers the whole clip (no bars to paint).
@@ -102,7 +104,13 @@ private:
     bool layFadedPictureWhole(const DisplayObject& o, const cairo_matrix_t& m);
     // Lays a group's picture (drawn offscreen, or kept) over its area at alpha.
     void composite(cairo_surface_t* picture, const DeviceRect& area, double alpha);
-    bool fadeOverOwedBlack(cairo_surface_t* picture, const DeviceRect& area, double alpha);
+    // With `keepIn`, the picture is the target itself and is copied there as it is faded.
+    bool fadeOverOwedBlack(cairo_surface_t* picture, const DeviceRect& area, double alpha,
+                           cairo_surface_t* keepIn = nullptr);
+    // The screen's copy for a group fading from it, filled from the target: in the same pass as
+    // the group's first fade when that can be done in one, else copied whole first. False when
+    // the target no longer holds the screen.
+    bool fillScreenCopy(const DeviceRect& area, double alpha, bool& faded);
     bool needsIsolation(const DisplayObject& o) const;
     void drawLayer(const DisplayObject& o, const LayerPlacement& p);
     // The kept layer, else one drawn now; one drawn with a problem is not kept but left in unkept.
@@ -155,6 +163,7 @@ private:
     int groupDepth_ = 0;      // offscreen groups being drawn into
     const DisplayObject* fadingFromScreen_ = nullptr;
     SurfaceRef screen_;
+    bool screenUnfilled_ = false;
 };
 
 }  // namespace tessel::render
