@@ -113,6 +113,8 @@ void RandomFindingAnimation::build() {
 void RandomFindingAnimation::drawAhead(bool on) {
     const std::initializer_list<tessel::DisplayObject*> layers{upperDoor_, lowerDoor_, playerCard_};
     for (tessel::DisplayObject* o : layers) o->setLayerDrawnAhead(on);
+    opponentCard_->readAhead(on);
+    app_.activityIndicator.readAhead(on);  // "Searching opponent" plays when someone joins
 }
 
 void RandomFindingAnimation::createRandomMatch(SearchCompletion completion, const tessel::Lifetime* owner) {
