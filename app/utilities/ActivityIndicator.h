@@ -67,6 +67,7 @@ public:
     bool isPlaying = false;
 
     tessel::Rect& rect() { return *rect_; }   // the cover
+    const Spinner& spinner() const { return *spinner_; }
     tessel::Text& text();                     // the caption
     const std::string& caption() const;
     bool captionShown() const;
