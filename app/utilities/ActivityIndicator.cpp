@@ -29,13 +29,29 @@ void Spinner::play(double x, double y) {
     if (sprite_) sprite_->removeSelf();
     sprite_ = nullptr;
     if (sheet_) {
-        tessel::SpriteSequence rotating{.name = "rotating", .frames = rotatingFrames(*sheet_), .timeMs = kTurnMs, .loopCount = 0};
-        sprite_ = &add<tessel::Sprite>(app_.engine.runtime().appClock(), sheet_, std::vector{rotating});
-        sprite_->setScale(scale_, scale_);
-        sprite_->setPosition(x, y);
+        makeSprite().setPosition(x, y);
         sprite_->play();
     }
     toFront();
+}
+
+tessel::Sprite& Spinner::makeSprite() {
+    tessel::SpriteSequence rotating{.name = "rotating", .frames = rotatingFrames(*sheet_), .timeMs = kTurnMs, .loopCount = 0};
+    sprite_ = &add<tessel::Sprite>(app_.engine.runtime().appClock(), sheet_, std::vector{rotating});
+    sprite_->setScale(scale_, scale_);
+    return *sprite_;
+}
+
+void Spinner::readAhead(bool on) {
+    if (isPlaying || !sheet_) return;  // a playing sprite is read as it plays
+    if (!on) {
+        if (sprite_) sprite_->removeSelf();
+        sprite_ = nullptr;
+        return;
+    }
+    if (sprite_) return;
+    makeSprite().setVisible(false);
+    sprite_->setLayerDrawnAhead(true);
 }
 
 void Spinner::stop() {

@@ -27,10 +27,14 @@ public:
 
     void play(double x = 0, double y = 0);
     void stop();
+    // While on, a hidden sprite keeps the sheet read between frames, so the first frame of a
+    // later play only copies its picture.
+    void readAhead(bool on);
     bool isPlaying = false;
     tessel::Sprite* sprite() const { return sprite_; }
 
 private:
+    tessel::Sprite& makeSprite();
     App& app_;
     std::shared_ptr<const tessel::ImageSheet> sheet_;
     double scale_;
@@ -57,10 +61,13 @@ public:
 
     void play(const BusyPlayOptions& options = {});
     void stop();
+    // For a wait that is about to come (see Spinner::readAhead).
+    void readAhead(bool on) { spinner_->readAhead(on); }
     void setText(const std::string& text);
     bool isPlaying = false;
 
     tessel::Rect& rect() { return *rect_; }   // the cover
+    const Spinner& spinner() const { return *spinner_; }
     tessel::Text& text();                     // the caption
     const std::string& caption() const;
     bool captionShown() const;

@@ -1,5 +1,7 @@
 #include "utilities/OpponentPhoto.h"
 
+#include <initializer_list>
+
 #include "App.h"
 #include "utilities/records.h"
 
@@ -43,8 +45,8 @@ tessel::Group& addPlayerBadge(App& app, tessel::Group& parent, const BadgeReques
 OpponentPhoto::OpponentPhoto(App& app) : app_(app) {
     const auto& dirs = app.engine.directories();
     placeholder_ = &add<tessel::Group>();
-    auto& avatar = placeholder_->add<tessel::Image>(dirs, "assets/images/avatar.png", tessel::BaseDir::Resource, 120, 120);
-    avatar.setScale(kAvatarScale, kAvatarScale);
+    avatar_ = &placeholder_->add<tessel::Image>(dirs, "assets/images/avatar.png", tessel::BaseDir::Resource, 120, 120);
+    avatar_->setScale(kAvatarScale, kAvatarScale);
     holder_ = &placeholder_->add<tessel::Group>();
     magnifier_ = &holder_->add<tessel::Image>(dirs, "assets/images/search_icon.png", tessel::BaseDir::Resource, 50, 50);
     magnifier_->setScale(kAvatarScale, kAvatarScale);
@@ -54,6 +56,10 @@ OpponentPhoto::OpponentPhoto(App& app) : app_(app) {
     text_->setAnchor(0, 0.5);
     text_->setPosition(kTextX, 0);
     text_->setColor(tessel::Color::white());
+}
+
+void OpponentPhoto::readAhead(bool on) {
+    for (tessel::DisplayObject* o : std::initializer_list<tessel::DisplayObject*>{avatar_, magnifier_, text_}) o->setLayerDrawnAhead(on);
 }
 
 void OpponentPhoto::start() {

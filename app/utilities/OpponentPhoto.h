@@ -41,6 +41,8 @@ public:
     void start();
     void stop();
     void hide(std::function<void()> onDone = {});
+    // While on, the placeholder's pictures and text are read between frames before they show.
+    void readAhead(bool on);
     // The opponent of the match (by the player keys) in place of the placeholder.
     void update(const Json& match);
 
@@ -53,6 +55,7 @@ private:
     void turnOnce();
     App& app_;
     tessel::Group* placeholder_ = nullptr;
+    tessel::Image* avatar_ = nullptr;
     tessel::Group* holder_ = nullptr;  // turns the magnifier around the avatar
     tessel::Image* magnifier_ = nullptr;
     tessel::Text* text_ = nullptr;

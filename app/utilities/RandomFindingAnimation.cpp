@@ -42,6 +42,7 @@ RandomFindingAnimation::~RandomFindingAnimation() {
     countdownTimer_.cancel();
     auto& s = app_.randomSearch;
     if (!s.overlay.expired()) return;  // a newer overlay runs the search
+    app_.activityIndicator.readAhead(false);  // it outlives the menu; the sheet need not
     s.countdownRunning = false;
     if (s.phase == RandomSearch::Phase::Searching) {
         // The menu went away mid-search: a known waiting match is given up like a late reply's.
@@ -113,6 +114,8 @@ void RandomFindingAnimation::build() {
 void RandomFindingAnimation::drawAhead(bool on) {
     const std::initializer_list<tessel::DisplayObject*> layers{upperDoor_, lowerDoor_, playerCard_};
     for (tessel::DisplayObject* o : layers) o->setLayerDrawnAhead(on);
+    opponentCard_->readAhead(on);
+    app_.activityIndicator.readAhead(on);  // "Searching opponent" plays when someone joins
 }
 
 void RandomFindingAnimation::createRandomMatch(SearchCompletion completion, const tessel::Lifetime* owner) {

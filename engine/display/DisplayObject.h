@@ -102,9 +102,10 @@ public:
     // objects (drawn as usual).
     void setCachedAsLayer(bool on);
     bool isCachedAsLayer() const { return cachedAsLayer_; }
-    // For a layer about to be shown (hidden itself or under a hidden group): the renderer draws
-    // its picture between frames and keeps it while this is on, so the frame that shows it only
-    // lays it. Changes no pixel.
+    // For an object about to be shown (hidden itself or under a hidden group): between frames the
+    // renderer draws a layer's picture, a plain group's faded picture (a scene about to fade in),
+    // or reads an image's, sprite's or text's pictures, and keeps them while this is on, so the
+    // frame that shows it only lays them. Changes no pixel.
     void setLayerDrawnAhead(bool on) { layerDrawnAhead_ = on; }
     bool isLayerDrawnAhead() const { return layerDrawnAhead_; }
 

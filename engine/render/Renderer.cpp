@@ -263,7 +263,7 @@ struct Renderer::Impl {
             const ContentArea& area = stage.area();
             // The clip a frame drawn whole has: the screen, cut to the content area.
             aheadClip = lastScreen.intersect(DeviceRect::of(content, 0, 0, area.width, area.height));
-            walkAhead(stage.root(), content, false, painter, inBudget);
+            walkAhead(stage, stage.root(), content, false, painter, inBudget);
         }
         cairo_destroy(cr);
         cairo_surface_destroy(scratch);
@@ -271,14 +271,16 @@ struct Renderer::Impl {
     }
 
     template <class InBudget>
-    void walkAhead(const DisplayObject& o, const cairo_matrix_t& parent, bool hidden, render::TreePainter& painter,
-                   InBudget& inBudget) {
+    void walkAhead(Stage& stage, const DisplayObject& o, const cairo_matrix_t& parent, bool hidden,
+                   render::TreePainter& painter, InBudget& inBudget) {
         cairo_matrix_t local, m;
         if (!render::localMatrix(o, local)) return;
         render::compose(m, local, parent);
         hidden = hidden || !o.isVisible() || !(o.alpha() > 0);
-        // A group so marked that is not a layer is a scene about to fade in: its fade's picture.
-        if (hidden && o.isLayerDrawnAhead()) {
+        const bool group = o.kind() == DisplayObject::Kind::Group || o.kind() == DisplayObject::Kind::Container;
+        // A layer so marked gets its picture; a group so marked that is no layer is a scene about
+        // to fade in, and gets its fade's picture; anything else its pictures read (below).
+        if (hidden && o.isLayerDrawnAhead() && (o.isCachedAsLayer() || group)) {
             // Its children are in its picture. One shown is the frame's to draw.
             const auto refused = aheadRefused.find(&o);
             if (refused != aheadRefused.end() && refused->second == o.revision()) return;
@@ -290,8 +292,38 @@ struct Renderer::Impl {
             }
             return;
         }
-        if (o.kind() == DisplayObject::Kind::Group || o.kind() == DisplayObject::Kind::Container)
-            for (const auto& child : static_cast<const Group&>(o).children()) walkAhead(*child, m, hidden, painter, inBudget);
+        if (hidden && o.isLayerDrawnAhead() && inBudget()) readPicturesAhead(stage, o, m);
+        if (group)
+            for (const auto& child : static_cast<const Group&>(o).children())
+                walkAhead(stage, *child, m, hidden, painter, inBudget);
+    }
+
+    // What a marked picture, sprite or text that is no layer needs when it shows: the picture
+    // decoded (and resized, where it is laid upright at another size), the sheet expanded, the
+    // text laid out. Looking them up keeps them in the caches while the mark is on.
+    void readPicturesAhead(Stage& stage, const DisplayObject& o, const cairo_matrix_t& m) {
+        const double scale = stage.area().scale();
+        if (o.kind() == DisplayObject::Kind::Image) {
+            const auto& img = static_cast<const Image&>(o);
+            if (img.resolvedPath().empty()) return;
+            const render::Picture* picture = pictures.picture(img.resolvedPath(), scale);
+            const bool upright = m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0;
+            if (!picture || !upright) return;
+            const double w = std::round(img.width() * m.xx), h = std::round(img.height() * m.yy);
+            if (w >= 1 && h >= 1 && (w != std::round(picture->pixelWidth) || h != std::round(picture->pixelHeight)))
+                pictures.resampledCopy(img.resolvedPath(), scale, static_cast<int>(w), static_cast<int>(h));
+        } else if (o.kind() == DisplayObject::Kind::Sprite) {
+            const auto& sprite = static_cast<const Sprite&>(o);
+            const ImageSheet& sheet = sprite.sheet();
+            const auto n = static_cast<std::size_t>(sprite.sheetFrame());
+            const auto path = stage.directories().resolve(sheet.file, sheet.baseDir);
+            render::SheetPixels pixels;
+            if (path && n >= 1 && n <= sheet.frames.size())
+                pictures.sheetFrame(path->string(), scale, sheet, sheet.frames[n - 1], pixels);
+        } else if (o.kind() == DisplayObject::Kind::Text) {
+            const auto& text = static_cast<const Text&>(o);
+            if (!text.text().empty()) texts.layout(text.text(), text.style());
+        }
     }
 
     void copySnapshot(const render::Damage& d, std::uint8_t* data, int width, int height, int stride) const {

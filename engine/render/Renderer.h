@@ -47,8 +47,7 @@ public:
     // presented, for about budgetMs: the memory of large surfaces (layers, the screen's copies)
     // mapped and cleared ahead, so that no frame waits for fresh pages, the next frame of each
     // sprite playing on the stage read from its sheet, and the layers of objects about to be shown
-    // drawn (DisplayObject::setLayerDrawnAhead; a hidden group so marked that is no layer gets
-    // the picture its fade will lay: a scene about to fade in). True when more remains.
+    // drawn or their pictures read (DisplayObject::setLayerDrawnAhead). True when more remains.
     bool betweenFrames(Stage& stage, double budgetMs = kBetweenFramesMs);
     // What a frame loop gives it: a quarter of a 60 Hz frame's interval.
     static constexpr double kBetweenFramesMs = 4;

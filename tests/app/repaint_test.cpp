@@ -103,5 +103,24 @@ TEST(Repaint, DoorsAndCardsDrawnAheadMatchAWholeRepaint) {
     EXPECT_EQ(h.countdown().substr(0, 3), "00:");
 }
 
+// The busy indicator's sheet is read between frames while a search may need it: a search whose
+// join fails before the doors close lets it go, and a wait after it shows as drawn whole.
+TEST(Repaint, BusyIndicatorReadAheadForASearchThenPlayedLaterMatchesAWholeRepaint) {
+    SearchHarness h;
+    RepaintCheck check(h.app->engine);
+    check.check();
+    h.startSearch();
+    EXPECT_NE(h.app->activityIndicator.spinner().sprite(), nullptr);  // hidden, read ahead
+    check.frames(h, 3);
+    ASSERT_TRUE(h.transport().respondTo("/functions/joinRandomNewGame", tessel::FakeReply{500, "{}"}));
+    check.frames(h, 10);  // the doors open again and the overlay hides
+    if (h.platform().openAlert()) h.platform().pressAlertButton("OK");
+    EXPECT_EQ(h.app->activityIndicator.spinner().sprite(), nullptr);
+    h.app->activityIndicator.play({.enableText = true, .text = "Loading"});
+    check.frames(h, 6);
+    h.app->activityIndicator.stop();
+    check.frames(h, 2);
+}
+
 }  // namespace
 }  // namespace wickora::test
