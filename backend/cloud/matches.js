@@ -138,8 +138,8 @@ const SUBMIT = {
   name: 'submit-score',
   text: 'SELECT "outcome", "verdict", "seat", "opponent" FROM wickora_submit_score($1, $2, $3, $4)',
 };
-// The same with the reply, the opponent's push target and a decision's fold, in one call.
-const SUBMIT_REPLY = { name: 'score', text: 'CALL wickora_score($1, $2, $3, $4)', folds: true };
+// The same with the reply and the opponent's push target, in one call.
+const SUBMIT_REPLY = { name: 'score', text: 'CALL wickora_score($1, $2, $3, $4)' };
 
 // Stores one player's score and, when both are in, decides the match: one statement under
 // the match's row lock (lib/matchSql.js), so concurrent submissions decide it once. The
@@ -148,7 +148,7 @@ const SUBMIT_REPLY = { name: 'score', text: 'CALL wickora_score($1, $2, $3, $4)'
 async function submitScore(ctx, user, matchId, score, statement = SUBMIT) {
   const { Parse } = ctx;
   if (score > scoreCeiling(user.get('multiplier'))) throw v.refuse(Parse, 'This score is higher than five questions allow.');
-  const { name, text, folds } = statement;
+  const { name, text } = statement;
   const submit = (agentScoreNow) => ctx.tx.statement({ name, text, values: [matchId, user.id, score, agentScoreNow] });
   let { rows: [r] } = await submit(null);
   // Against an agent the agent's score comes with the first one.
@@ -162,8 +162,7 @@ async function submitScore(ctx, user, matchId, score, statement = SUBMIT) {
     case 'over': throw v.refuse(Parse, 'This match is already over.');
     case 'repeat': return { ...seat, events: [] };
     case 'decided':
-      if (!folds) await rankings.foldQueuedTotals(ctx, matchId);
-      else if (r.fold_error) rankings.foldFailed(ctx, matchId, r.fold_error);
+      await rankings.foldQueuedTotals(ctx, matchId);
       return { ...seat, events: ['MatchCompleted'] };
     default: return { ...seat, events: ['MatchScore'] };
   }
