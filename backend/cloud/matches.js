@@ -45,7 +45,11 @@ const MY_MATCHES = `${LISTED}
 const MY_MATCHES_JSON = `${LISTED}
   SELECT m."objectId" AS "m_objectId", ${matchJsonSql()} AS "json" FROM listed JOIN ${MATCH_FROM} ON m."objectId" = listed."objectId"
   ORDER BY m."updatedAt" DESC`;
-const MATCH_DATA = 'SELECT "objectId", "matchData" FROM "Match" WHERE "objectId" = ANY($1)';
+const MATCH_DATA = { name: 'match-data', text: 'SELECT "objectId", "matchData" FROM "Match" WHERE "objectId" = ANY($1)' };
+// One match (a score's reply) by equality: over an array PostgreSQL planned the query again on
+// every call (its generic plan guesses ten elements, dearer than a fresh plan for one), a
+// tenth of its CPU under setMyScore.
+const ONE_MATCH_DATA = { name: 'match-data-one', text: 'SELECT "objectId", "matchData" FROM "Match" WHERE "objectId" = $1' };
 // A match's questions never change after it is made, so each process keeps the latest ones it
 // has read ({data, json}: the expanded questions, about 3 kB, and their JSON text) and reads
 // only the others.
@@ -54,7 +58,7 @@ const MATCH_DATA_KEPT = 5000;
 async function questionsOf(ctx, rows) {
   const unknown = rows.map((r) => r.m_objectId).filter((id) => ctx.matchData.get(id) === undefined);
   if (unknown.length) {
-    const { rows: found } = await ctx.db.query({ name: 'match-data', text: MATCH_DATA, values: [unknown] });
+    const { rows: found } = await ctx.db.query(unknown.length === 1 ? { ...ONE_MATCH_DATA, values: unknown } : { ...MATCH_DATA, values: [unknown] });
     for (const f of found) {
       const data = expandMatchData(ctx, f.matchData || {});
       ctx.matchData.set(f.objectId, { data, json: JSON.stringify(data) });

@@ -65,6 +65,9 @@ const SQL = [
      s2 double precision;
      st text;
    BEGIN
+     -- Every statement here finds its rows by key, so one plan serves every call; left to
+     -- choose, PostgreSQL planned the decision again for each call.
+     PERFORM set_config('plan_cache_mode', 'force_generic_plan', true);
      SELECT "player1", "player2", "player1Score", "player2Score", "isCurrent" INTO m
        FROM "Match" WHERE "objectId" = p_match FOR UPDATE;
      IF NOT FOUND THEN RETURN QUERY SELECT 'gone'::text, NULL::text, NULL::text, NULL::text; RETURN; END IF;
