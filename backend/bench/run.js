@@ -190,6 +190,22 @@ const WARM_SECONDS = Number(process.env.BENCH_WARMUP || (SHORT ? 1 : 3));
 const SCORE_RATE = Number(process.env.BENCH_SCORE_RATE || 2400);
 const bestScoreRate = new Map(); // place -> req/s
 
+// Every player's session into every process's session cache, by one authenticated ping each.
+// A process serves a player from its cache for 30 s; one that had not seen the players for
+// longer (the one process's parts take their turns) answered most of a short load through
+// Parse's full session lookup, 3-5 times the Node work: at 100 connections one process fell
+// to 150-600 req/s, so the reference measured the cold cache, not one process.
+async function warmSessions(players, servers) {
+  const origins = Array.from({ length: servers }, (_, i) => `http://${settings.serverHost}:${Number(settings.processPortBase) + i}`);
+  const calls = origins.flatMap((origin) => players.map((p) => [origin, p]));
+  await inBatches(calls.length, 50, async (i) => {
+    const [origin, p] = calls[i];
+    const r = await fetch(`${origin}/1/functions/ping`, { method: 'POST', headers: headers(p.token), body: '{}' });
+    if (!r.ok) throw new Error(`session warm-up: ${origin} answered ${r.status}`);
+    await r.arrayBuffer();
+  });
+}
+
 // One process is measured on each of the world's processes in turn, a share of the time (or of
 // the matches) each, and the parts summed: a single process on a single core takes the whole of
 // whatever else lands on that core, where N processes average it over N cores, so a reference
@@ -209,7 +225,7 @@ function combined(parts) {
 }
 
 // `round` turns the order of setMyScore's settings (BENCH_PG_ALT), so none is always first.
-async function measureTarget(target, reader, players, stream, round) {
+async function measureTarget(target, reader, players, stream, round, worldServers) {
   const parts = target.parts || [target];
   // The matches for every setMyScore load here are made first, so no load starts right after
   // the making: one that did wrote a quarter more WAL per request (fresh pages) and ran slower.
@@ -227,7 +243,8 @@ async function measureTarget(target, reader, players, stream, round) {
   const measured = async (title, optsOf) => {
     const taken = [];
     for (const [i, part] of parts.entries()) {
-      const { opts, warm } = optsOf(i);
+      const { opts, warm, sessions } = optsOf(i);
+      if (sessions) await warmSessions(players, worldServers);
       if (WARM_SECONDS > 0) await fire('warm-up', part, warm || { ...opts, duration: warmSeconds });
       taken.push(await fire(title, part, opts));
     }
@@ -237,7 +254,7 @@ async function measureTarget(target, reader, players, stream, round) {
   await measured('trivial (ping)', call('ping', '{}'));
   if (!stream) return results;
   await measured('getMyMatches', call('getMyMatches', JSON.stringify({ numberOfRecords: 10 })));
-  const score = () => ({ opts: stream.load(seconds), warm: stream.load(warmSeconds) });
+  const score = () => ({ opts: stream.load(seconds), warm: stream.load(warmSeconds), sessions: true });
   const settingsOrder = [null, ...ALTS.keys()];
   for (let n = 0; n < settingsOrder.length; n += 1) {
     const alt = settingsOrder[(n + round) % settingsOrder.length];
@@ -350,7 +367,7 @@ async function main() {
     // Each round starts one place further on, so no count is always measured first.
     const order = places.list.map((_, i) => places.list[(i + round) % places.list.length]);
     for (const t of order) {
-      for (const r of await measureTarget(t, reader, players, t.pingOnly ? null : stream, round)) {
+      for (const r of await measureTarget(t, reader, players, t.pingOnly ? null : stream, round, max)) {
         report.add(round, t.key, r);
         if (r.bad) badLoads += 1;
       }

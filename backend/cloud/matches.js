@@ -45,7 +45,11 @@ const MY_MATCHES = `${LISTED}
 const MY_MATCHES_JSON = `${LISTED}
   SELECT m."objectId" AS "m_objectId", ${matchJsonSql()} AS "json" FROM listed JOIN ${MATCH_FROM} ON m."objectId" = listed."objectId"
   ORDER BY m."updatedAt" DESC`;
-const MATCH_DATA = 'SELECT "objectId", "matchData" FROM "Match" WHERE "objectId" = ANY($1)';
+const MATCH_DATA = { name: 'match-data', text: 'SELECT "objectId", "matchData" FROM "Match" WHERE "objectId" = ANY($1)' };
+// One match (a score's reply) by equality: over an array PostgreSQL planned the query again on
+// every call (its generic plan guesses ten elements, dearer than a fresh plan for one), a
+// tenth of its CPU under setMyScore.
+const ONE_MATCH_DATA = { name: 'match-data-one', text: 'SELECT "objectId", "matchData" FROM "Match" WHERE "objectId" = $1' };
 // A match's questions never change after it is made, so each process keeps the latest ones it
 // has read ({data, json}: the expanded questions, about 3 kB, and their JSON text) and reads
 // only the others.
@@ -54,7 +58,7 @@ const MATCH_DATA_KEPT = 5000;
 async function questionsOf(ctx, rows) {
   const unknown = rows.map((r) => r.m_objectId).filter((id) => ctx.matchData.get(id) === undefined);
   if (unknown.length) {
-    const { rows: found } = await ctx.db.query({ name: 'match-data', text: MATCH_DATA, values: [unknown] });
+    const { rows: found } = await ctx.db.query(unknown.length === 1 ? { ...ONE_MATCH_DATA, values: unknown } : { ...MATCH_DATA, values: [unknown] });
     for (const f of found) {
       const data = expandMatchData(ctx, f.matchData || {});
       ctx.matchData.set(f.objectId, { data, json: JSON.stringify(data) });
@@ -138,8 +142,8 @@ const SUBMIT = {
   name: 'submit-score',
   text: 'SELECT "outcome", "verdict", "seat", "opponent" FROM wickora_submit_score($1, $2, $3, $4)',
 };
-// The same with the reply, the opponent's push target and a decision's fold, in one call.
-const SUBMIT_REPLY = { name: 'score', text: 'CALL wickora_score($1, $2, $3, $4)', folds: true };
+// The same with the reply and the opponent's push target, in one call.
+const SUBMIT_REPLY = { name: 'score', text: 'CALL wickora_score($1, $2, $3, $4)' };
 
 // Stores one player's score and, when both are in, decides the match: one statement under
 // the match's row lock (lib/matchSql.js), so concurrent submissions decide it once. The
@@ -148,7 +152,7 @@ const SUBMIT_REPLY = { name: 'score', text: 'CALL wickora_score($1, $2, $3, $4)'
 async function submitScore(ctx, user, matchId, score, statement = SUBMIT) {
   const { Parse } = ctx;
   if (score > scoreCeiling(user.get('multiplier'))) throw v.refuse(Parse, 'This score is higher than five questions allow.');
-  const { name, text, folds } = statement;
+  const { name, text } = statement;
   const submit = (agentScoreNow) => ctx.tx.statement({ name, text, values: [matchId, user.id, score, agentScoreNow] });
   let { rows: [r] } = await submit(null);
   // Against an agent the agent's score comes with the first one.
@@ -162,8 +166,7 @@ async function submitScore(ctx, user, matchId, score, statement = SUBMIT) {
     case 'over': throw v.refuse(Parse, 'This match is already over.');
     case 'repeat': return { ...seat, events: [] };
     case 'decided':
-      if (!folds) await rankings.foldQueuedTotals(ctx, matchId);
-      else if (r.fold_error) rankings.foldFailed(ctx, matchId, r.fold_error);
+      await rankings.foldQueuedTotals(ctx, matchId);
       return { ...seat, events: ['MatchCompleted'] };
     default: return { ...seat, events: ['MatchScore'] };
   }

@@ -2,8 +2,8 @@
 // Totals behind the rankings. A decided match adds to each player's score and record inside
 // its deciding statement (wickora_submit_score, lib/matchSql.js), and queues its amounts for
 // the countries and for the player board's tally; the queues are folded into CountryRank and
-// ScoreTally right after, by one fold at a time, so the many matches of a country, or of
-// players with similar totals, never wait on one row. Agents are left out of every ranking.
+// ScoreTally right after, a few decisions at a time, so the many matches of a country, or of
+// players with similar totals, never wait on one row through a durable commit. Agents are left out of every ranking.
 const v = require('./validate');
 
 const SWEEP_MS = 1000;
@@ -61,30 +61,56 @@ async function rebuildTally(pool) {
   }
 }
 
-async function fold(ctx, matchId) {
-  const { rows } = await ctx.db.query({ name: 'fold-totals', text: 'SELECT wickora_fold_totals($1) AS n', values: [matchId] });
+async function fold(db, matches) {
+  const { rows } = await db.query({ name: 'fold-totals', text: 'SELECT wickora_fold_totals($1) AS n', values: [matches] });
   return rows[0].n;
 }
 
-// Returns once the match's amounts are in the country totals and the tally (its own fold or
-// another's), so a player who looks right after the answer sees them.
-async function foldQueuedTotals(ctx, matchId) {
-  try {
-    await fold(ctx, matchId);
-  } catch (e) {
-    foldFailed(ctx, matchId, e.message);
+// Decisions answered while a fold runs wait for the next one, which takes all their matches:
+// one fold of a few decisions locks each country's row once, where a fold each locked it once
+// per decision. At most FOLD_BATCH matches a fold, so no statement grows without bound.
+const FOLD_BATCH = 200;
+
+function folder(db, log) {
+  let waiting = [];
+  let running = false;
+  async function drain() {
+    running = true;
+    while (waiting.length) {
+      const batch = waiting.slice(0, FOLD_BATCH);
+      waiting = waiting.slice(FOLD_BATCH);
+      try {
+        await fold(db, batch.map((w) => w.matchId));
+      } catch (e) {
+        for (const w of batch) foldFailed(log, w.matchId, e.message);
+      }
+      for (const w of batch) w.done();
+    }
+    running = false;
   }
+  return (matchId) => new Promise((resolve) => {
+    waiting.push({ matchId, done: resolve });
+    if (!running) drain();
+  });
+}
+
+// Returns once the match's amounts are in the country totals and the tally (a fold of this
+// process or the sweep), so a player who looks right after the answer sees them. A fold that
+// fails leaves them queued, and the answer goes out.
+function foldQueuedTotals(ctx, matchId) {
+  if (!ctx.foldTotals) ctx.foldTotals = folder(ctx.db, ctx.log);
+  return ctx.foldTotals(matchId);
 }
 
 // The amounts stay queued; the next fold or the sweep adds them.
-function foldFailed(ctx, matchId, message) {
-  ctx.log.warn(`queued totals: fold of match ${matchId} failed (${message}); the sweep adds them later`);
+function foldFailed(log, matchId, message) {
+  log.warn(`queued totals: fold of match ${matchId} failed (${message}); the sweep adds them later`);
 }
 
 // Picks up what a process that stopped between a decision and its fold left queued.
 function sweepQueuedTotals(ctx) {
   const timer = setInterval(() => {
-    fold(ctx, null).catch((e) => ctx.log.warn(`queued totals: sweep failed (${e.message})`));
+    fold(ctx.db, null).catch((e) => ctx.log.warn(`queued totals: sweep failed (${e.message})`));
   }, SWEEP_MS);
   timer.unref();
   return () => clearInterval(timer);
@@ -146,4 +172,4 @@ function register(ctx) {
   Parse.Cloud.define('getMyRank', (request) => myRank(ctx, request));
 }
 
-module.exports = { register, leaveTally, agentFilter, myRank, rebuildTally, foldQueuedTotals, foldFailed, sweepQueuedTotals, BAND };
+module.exports = { register, leaveTally, agentFilter, myRank, rebuildTally, folder, foldQueuedTotals, sweepQueuedTotals, BAND };

@@ -2,8 +2,9 @@
 // Server-side parts of the match rules: the deciding submission as one statement, and the
 // totals most decisions share (a country's row, the player board's tally rows of the common
 // totals), which deciding submissions add to through queues of per-match amounts, so no
-// decision holds such a row through its durable commit; each decision's fold then moves its
-// own amounts into CountryRank and ScoreTally, and a sweep moves whatever is left.
+// decision holds such a row through its durable commit; a fold then moves the amounts of the
+// matches a process decided meanwhile into CountryRank and ScoreTally, and a sweep moves
+// whatever is left.
 const { BAND } = require('../cloud/rankings');
 const { MATCH_FROM, matchJsonSql } = require('../cloud/records');
 const { pushTargetSql } = require('../cloud/push');
@@ -12,11 +13,11 @@ const FOLD_LOCK = 72541803; // advisory lock key: one sweep of the whole queues 
 // A decision's fold waits this long for the rows it adds to; the sweep adds what is left.
 const FOLD_WAIT_MS = 5000;
 
-// Moves queued amounts (those of `taken`, a condition on the queue rows) into CountryRank and
-// ScoreTally in one statement and answers how many rows changed. Rows are locked in one order
-// by every fold: countries by name, then tally rows by key.
+// Moves queued amounts (those where `taken(queueTable)` holds) into CountryRank and ScoreTally
+// in one statement and answers how many rows changed. Rows are locked in one order by every
+// fold: countries by name, then tally rows by key.
 function foldSql(taken) {
-  return `WITH taken AS (DELETE FROM "CountryScoreDelta" WHERE ${taken} RETURNING "countryName", "score"),
+  return `WITH taken AS (DELETE FROM "CountryScoreDelta" WHERE ${taken('"CountryScoreDelta"')} RETURNING "countryName", "score"),
           sums AS (SELECT "countryName", sum("score") AS score FROM taken GROUP BY "countryName"),
           countries AS (
             INSERT INTO "CountryRank" ("objectId", "countryName", "cumulativeScore", "createdAt", "updatedAt", "_rperm", "_wperm")
@@ -25,7 +26,7 @@ function foldSql(taken) {
             ON CONFLICT ("countryName") DO UPDATE
               SET "cumulativeScore" = COALESCE("CountryRank"."cumulativeScore", 0) + EXCLUDED."cumulativeScore", "updatedAt" = now()
             RETURNING 1),
-          tally_taken AS (DELETE FROM "ScoreTallyDelta" WHERE ${taken} RETURNING "level", "bucket", "players"),
+          tally_taken AS (DELETE FROM "ScoreTallyDelta" WHERE ${taken('"ScoreTallyDelta"')} RETURNING "level", "bucket", "players"),
           tally_sums AS (SELECT "level", "bucket", sum("players")::int AS players FROM tally_taken GROUP BY 1, 2 HAVING sum("players") <> 0),
           tally AS (
             INSERT INTO "ScoreTally" ("level", "bucket", "players") SELECT * FROM tally_sums ORDER BY 1, 2
@@ -64,6 +65,9 @@ const SQL = [
      s2 double precision;
      st text;
    BEGIN
+     -- Every statement here finds its rows by key, so one plan serves every call; left to
+     -- choose, PostgreSQL planned the decision again for each call.
+     PERFORM set_config('plan_cache_mode', 'force_generic_plan', true);
      SELECT "player1", "player2", "player1Score", "player2Score", "isCurrent" INTO m
        FROM "Match" WHERE "objectId" = p_match FOR UPDATE;
      IF NOT FOUND THEN RETURN QUERY SELECT 'gone'::text, NULL::text, NULL::text, NULL::text; RETURN; END IF;
@@ -133,44 +137,52 @@ const SQL = [
    END
    $fn$`,
 
-  // Given a match, moves that match's queued amounts into CountryRank and ScoreTally and
-  // answers how many rows changed: a decision's totals are in before it is answered, and no
-  // decision waits for a fold of others' (they waited about a fold and a half on the one fold
-  // lock). The rows it adds to are held only until this transaction's commit, which does not
-  // wait for the disk, not through a decision's durable commit. Found taken by the sweep, they
-  // are in once the sweep has committed (the DELETE waits for it). Without a match (the sweep),
-  // moves everything queued, one sweep at a time: answers -1 when another sweep runs.
-  `CREATE OR REPLACE FUNCTION wickora_fold_totals(p_match text) RETURNS integer LANGUAGE plpgsql AS $fn$
+  // Given matches, moves their queued amounts into CountryRank and ScoreTally and answers how
+  // many rows changed: a decision's totals are in before it is answered. The rows it adds to
+  // are held only until this transaction's commit, which does not wait for the disk, not
+  // through a decision's durable commit. Found taken by the sweep, they are in once the sweep
+  // has committed (the DELETE waits for it). Without matches (the sweep), moves everything
+  // queued that no fold holds, one sweep at a time: answers -1 when another sweep runs.
+  `CREATE OR REPLACE FUNCTION wickora_fold_totals(p_matches text[]) RETURNS integer LANGUAGE plpgsql AS $fn$
    DECLARE n integer;
    BEGIN
      -- Lost in a crash, a fold is lost whole, and the amounts it took are queued still.
      PERFORM set_config('synchronous_commit', 'off', true);
-     IF p_match IS NULL THEN
+     IF p_matches IS NULL THEN
        IF NOT pg_try_advisory_xact_lock(${FOLD_LOCK}) THEN RETURN -1; END IF;
-       ${foldSql('true')} INTO n;
+       ${foldSql((t) => `ctid = ANY (ARRAY(SELECT ctid FROM ${t} FOR UPDATE SKIP LOCKED))`)} INTO n;
      ELSE
        PERFORM set_config('lock_timeout', '${FOLD_WAIT_MS}ms', true);
-       ${foldSql('"matchId" = p_match')} INTO n;
+       ${foldSql(() => '"matchId" = ANY (p_matches)')} INTO n;
      END IF;
      RETURN n;
    END
    $fn$`,
+  // The fold of one match, from when each decision folded its own amounts.
+  'DROP FUNCTION IF EXISTS wickora_fold_totals(text)',
 
   // Was the test of a match's amounts being folded, when decisions waited for others' folds.
   'DROP FUNCTION IF EXISTS wickora_folded(text)',
 
+  // The procedure as it was when each decision folded its own amounts, inside it.
+  `DO $$ DECLARE p regprocedure;
+   BEGIN
+     FOR p IN SELECT oid::regprocedure FROM pg_proc WHERE proname = 'wickora_score' AND 'fold_error' = ANY (proargnames) LOOP
+       EXECUTE 'DROP PROCEDURE ' || p;
+     END LOOP;
+   END $$`,
+
   // setMyScore in one round trip: wickora_submit_score and, for a stored or repeated score, the
   // reply (the match as JSON text without its questions and closing brace, as
   // records.matchJsonSql), what its pushes say and where they go (the opponent, as push.js
-  // reads it), committed together; then for a decision the fold of its queued amounts, in a
-  // transaction of its own. A failed fold leaves them queued for the sweep and is told in
-  // fold_error; the decision stands. Call it outside a transaction block.
+  // reads it), committed together. A decision's amounts are folded after, with those of the
+  // process's other decisions (cloud/rankings.js).
   `CREATE OR REPLACE PROCEDURE wickora_score(p_match text, p_me text, p_score double precision, p_agent_score double precision,
      INOUT outcome text DEFAULT NULL, INOUT verdict text DEFAULT NULL, INOUT seat text DEFAULT NULL, INOUT opponent text DEFAULT NULL,
      INOUT reply text DEFAULT NULL, INOUT category text DEFAULT NULL, INOUT status text DEFAULT NULL,
      INOUT p1_name text DEFAULT NULL, INOUT p1_username text DEFAULT NULL, INOUT p2_name text DEFAULT NULL, INOUT p2_username text DEFAULT NULL,
      INOUT to_device text DEFAULT NULL, INOUT to_token text DEFAULT NULL, INOUT to_agent boolean DEFAULT NULL,
-     INOUT to_installed boolean DEFAULT NULL, INOUT fold_error text DEFAULT NULL)
+     INOUT to_installed boolean DEFAULT NULL)
    LANGUAGE plpgsql AS $fn$
    BEGIN
      SELECT s.outcome, s.verdict, s.seat, s.opponent INTO outcome, verdict, seat, opponent
@@ -180,14 +192,6 @@ const SQL = [
             p1."name"::text, p1."username"::text, p2."name"::text, p2."username"::text, ${pushTargetSql('o')}
        INTO reply, category, status, p1_name, p1_username, p2_name, p2_username, to_device, to_token, to_agent, to_installed
        FROM ${MATCH_FROM} LEFT JOIN "_User" o ON o."objectId" = opponent WHERE m."objectId" = p_match;
-     IF outcome = 'decided' THEN
-       COMMIT;
-       BEGIN
-         PERFORM wickora_fold_totals(p_match);
-       EXCEPTION WHEN OTHERS THEN
-         fold_error := SQLERRM;
-       END;
-     END IF;
    END
    $fn$`,
 ];

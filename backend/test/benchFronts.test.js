@@ -16,15 +16,17 @@ const world = process.env.WICKORA_WORLD_DIR || path.join(__dirname, '..', '..', 
 test('a front to the first process alone answers through it and stops with its own nginx', { skip }, async () => {
   const fronts = await startFronts(world, settings.serverHost, [1]);
   const conf = fs.readFileSync(path.join(world, 'nginx-1.conf'), 'utf8');
+  let pid;
   try {
     const upstream = conf.match(/^\s*server 127\.0\.0\.1:(\d+)/gm);
     assert.deepEqual(upstream.map((l) => Number(l.split(':')[1])), [Number(settings.processPortBase)]);
     assert.doesNotMatch(conf, new RegExp(`:${settings.serverPort}\\b`), 'the front must not take the world\'s own port');
     for (let i = 0; i < 5; i++) assert.equal((await rest('POST', `${fronts.origin(1)}/1/functions/ping`, { body: {} })).status, 200);
+    // Read before the stop: nginx removes its pid file as it quits.
+    pid = Number(fs.readFileSync(fronts.pidFile(1), 'utf8'));
   } finally {
     fronts.stop();
   }
-  const pid = Number(fs.readFileSync(fronts.pidFile(1), 'utf8'));
   for (let i = 0; i < 50; i++) {
     try { process.kill(pid, 0); } catch { break; }
     await new Promise((r) => { setTimeout(r, 100); });
