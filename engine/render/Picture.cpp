@@ -163,8 +163,8 @@ SurfaceRef decodePicture(const std::string& path, std::string& error) {
     if (!bytes.empty() && bytes[0] == 0xFF) return decodeJpeg(bytes, path, error);
     if (SurfaceRef s = decodePalettePng(bytes.data(), bytes.size())) return s;
     // What the one-pass reader leaves: palette pictures row by row through libpng, then the rest.
-    constexpr std::size_t kColourType = 25;  // in IHDR, whose place the header check made sure of
-    if (bytes[kColourType] == 3) {
+    constexpr std::size_t kColourType = 25;  // in IHDR, which the header check found in its place
+    if (bytes.size() > kColourType && bytes[kColourType] == 3) {
         std::unique_ptr<IndexedPng> indexed;
         switch (IndexedPng::open(std::move(bytes), indexed, error)) {
         case IndexedPng::Opened::Yes:
