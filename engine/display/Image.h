@@ -2,6 +2,7 @@
 // Pictures by file. "name.png" is drawn from "name@4x.png" when the display scale is 3 or more
 // and that file exists, from "name@2x.png" when the scale is 1.5 or more and it exists, else from
 // "name.png". An image's natural size is the 1x file's pixel size in content units.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ inline constexpr long long kMaxPicturePixels = 64LL * 1024 * 1024;
 // Reads a picture's pixel size from its header (PNG or JPEG) without decoding it; ok is false
 // when it is not a picture that can be drawn.
 ImageInfo probeImage(const std::string& path);
+// The same for a whole file already read.
+ImageInfo probeImageBytes(const unsigned char* data, std::size_t size);
 
 class Image : public DisplayObject {
 public:

@@ -1,6 +1,8 @@
 // Reads picture sizes from file headers without decoding the pixels.
 #include <cstdint>
 #include <fstream>
+#include <istream>
+#include <streambuf>
 
 #include "display/Image.h"
 
@@ -22,7 +24,7 @@ ImageInfo sized(long long w, long long h) {
     return info;
 }
 
-ImageInfo probePng(std::ifstream& in) {
+ImageInfo probePng(std::istream& in) {
     // Signature (8), IHDR length (4), "IHDR" (4), width (4), height (4).
     unsigned char head[24];
     in.seekg(0);
@@ -34,7 +36,7 @@ ImageInfo probePng(std::ifstream& in) {
     return sized(be32(head + 16), be32(head + 20));
 }
 
-ImageInfo probeJpeg(std::ifstream& in) {
+ImageInfo probeJpeg(std::istream& in) {
     in.seekg(2);
     for (int segments = 0; segments < 4096; ++segments) {
         unsigned char marker[2];
@@ -61,16 +63,48 @@ ImageInfo probeJpeg(std::ifstream& in) {
     return {};
 }
 
-}  // namespace
-
-ImageInfo probeImage(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
+ImageInfo probe(std::istream& in) {
     unsigned char magic[2];
     if (!in.read(reinterpret_cast<char*>(magic), 2)) return {};
     if (magic[0] == 0x89 && magic[1] == 'P') return probePng(in);
     if (magic[0] == 0xFF && magic[1] == 0xD8) return probeJpeg(in);
     return {};
+}
+
+// Reads bytes already in memory, without copying them.
+class MemoryBuffer final : public std::streambuf {
+public:
+    MemoryBuffer(const unsigned char* data, std::size_t size) {
+        char* begin = const_cast<char*>(reinterpret_cast<const char*>(data));
+        setg(begin, begin, begin + size);
+    }
+
+protected:
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
+        const off_type base = dir == std::ios_base::beg ? 0 : dir == std::ios_base::cur ? gptr() - eback() : egptr() - eback();
+        return seekpos(pos_type(base + off), std::ios_base::in);
+    }
+    pos_type seekpos(pos_type pos, std::ios_base::openmode) override {
+        const off_type at = pos;
+        if (at < 0 || at > egptr() - eback()) return pos_type(off_type(-1));
+        setg(eback(), eback() + at, egptr());
+        return pos;
+    }
+};
+
+}  // namespace
+
+ImageInfo probeImage(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    return probe(in);
+}
+
+ImageInfo probeImageBytes(const unsigned char* data, std::size_t size) {
+    if (!data) return {};
+    MemoryBuffer buffer(data, size);
+    std::istream in(&buffer);
+    return probe(in);
 }
 
 }  // namespace tessel

@@ -135,26 +135,48 @@ std::vector<unsigned char> readFileBytes(const std::string& path) {
     return bytes;
 }
 
+namespace {
+
+struct PngBytes {
+    const unsigned char* at;
+    std::size_t left;
+};
+
+cairo_status_t readPngBytes(void* closure, unsigned char* to, unsigned int length) {
+    auto& in = *static_cast<PngBytes*>(closure);
+    if (length > in.left) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(to, in.at, length);
+    in.at += length;
+    in.left -= length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
 SurfaceRef decodePicture(const std::string& path, std::string& error) {
-    const ImageInfo info = probeImage(path);
-    if (!info.ok) {
+    // The file is read once: its header is checked in memory, and every decoder reads the same bytes.
+    std::vector<unsigned char> bytes = readFileBytes(path);
+    if (!probeImageBytes(bytes.data(), bytes.size()).ok) {
         error = "not a picture that can be drawn: " + path;
         return {};
     }
-    std::vector<unsigned char> bytes = readFileBytes(path);
     if (!bytes.empty() && bytes[0] == 0xFF) return decodeJpeg(bytes, path, error);
     if (SurfaceRef s = decodePalettePng(bytes.data(), bytes.size())) return s;
     // What the one-pass reader leaves: palette pictures row by row through libpng, then the rest.
-    std::unique_ptr<IndexedPng> indexed;
-    switch (IndexedPng::open(std::move(bytes), indexed, error)) {
-    case IndexedPng::Opened::Yes:
-        if (SurfaceRef s = indexed->readWhole(error)) return s;
-        error = "bad PNG " + path + ": " + error;
-        return {};
-    case IndexedPng::Opened::Failed: error = "bad PNG " + path + ": " + error; return {};
-    case IndexedPng::Opened::NotIndexed: break;
+    constexpr std::size_t kColourType = 25;  // in IHDR, which the header check found in its place
+    if (bytes.size() > kColourType && bytes[kColourType] == 3) {
+        std::unique_ptr<IndexedPng> indexed;
+        switch (IndexedPng::open(std::move(bytes), indexed, error)) {
+        case IndexedPng::Opened::Yes:
+            if (SurfaceRef s = indexed->readWhole(error)) return s;
+            error = "bad PNG " + path + ": " + error;
+            return {};
+        case IndexedPng::Opened::Failed: error = "bad PNG " + path + ": " + error; return {};
+        case IndexedPng::Opened::NotIndexed: bytes = readFileBytes(path); break;  // interlaced: read below
+        }
     }
-    SurfaceRef s(cairo_image_surface_create_from_png(path.c_str()));
+    PngBytes in{bytes.data(), bytes.size()};
+    SurfaceRef s(cairo_image_surface_create_from_png_stream(readPngBytes, &in));
     if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) {
         error = "bad PNG " + path + ": " + cairo_status_to_string(cairo_surface_status(s.get()));
         return {};

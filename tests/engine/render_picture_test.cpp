@@ -8,6 +8,7 @@
 #include "display/Group.h"
 #include "display/Image.h"
 #include "display/Shapes.h"
+#include "render/Picture.h"
 #include "render_fixture.h"
 
 namespace tessel::testing {
@@ -139,6 +140,48 @@ TEST_F(RenderPictures, ProbeRefusesWhatIsNotADrawablePicture) {
     EXPECT_TRUE(near(at(9, 9), kRed));
     EXPECT_TRUE(near(at(3, 3), kBlack));
     EXPECT_NE(renderer_->lastError(), "");
+}
+
+// The decoder checks the header of the bytes it has read: it must judge them as the file probe does,
+// and decode only whole pictures.
+TEST_F(RenderPictures, ProbeOfBytesReadAgreesWithTheFileProbe) {
+    writeFlatPicture(resource("ok.png"), 7, 3, kRed);
+    writeJpeg(resource("photo.jpg"), 12, 6, Rgba{200, 40, 40, 255});
+    auto bytesOf = [&](const std::string& name) {
+        std::ifstream in(resource(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string png = bytesOf("ok.png"), jpeg = bytesOf("photo.jpg");
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool ok;
+    } cases[] = {
+        {"png", png, true},
+        {"jpeg", jpeg, true},
+        {"text", "just some text, not a picture", false},
+        {"png cut in its header", png.substr(0, 20), false},
+        // The header is whole, the colour type just past it: decoding must refuse, not read past the end.
+        {"png ending with its height", png.substr(0, 24), true},
+        {"png ending with its depth", png.substr(0, 25), true},
+        {"empty", "", false},
+        {"jpeg head only", "\xFF\xD8\xFF\xE0", false},
+        {"jpeg segment longer than the file", std::string("\xFF\xD8\xFF\xE0\x40\x00", 6) + "JFIF", false},
+        {"jpeg cut before its frame header", jpeg.substr(0, 30), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(resource("probed"), std::ios::binary | std::ios::trunc) << c.bytes;
+        const ImageInfo file = probeImage(resource("probed").string());
+        const ImageInfo bytes = probeImageBytes(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size());
+        EXPECT_EQ(file.ok, c.ok);
+        EXPECT_EQ(bytes.ok, file.ok);
+        EXPECT_EQ(bytes.pixelWidth, file.pixelWidth);
+        EXPECT_EQ(bytes.pixelHeight, file.pixelHeight);
+        std::string error;
+        const bool whole = c.bytes == png || c.bytes == jpeg;
+        EXPECT_EQ(static_cast<bool>(render::decodePicture(resource("probed").string(), error)), whole) << error;
+    }
 }
 
 // A 2-frame sheet: frame 1 on the left, frame 2 on the right; the 2x sheet paints frame 2 blue.
