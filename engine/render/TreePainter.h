@@ -95,8 +95,6 @@ private:
     void drawIsolated(const DisplayObject& o, const cairo_matrix_t& m);
     DeviceRect isolatedArea(const DisplayObject& o, const cairo_matrix_t& m, const DeviceRect* maskArea);
     Hash isolatedKey(const DisplayObject& o, const cairo_matrix_t& m, const DeviceRect& area);
-    // The black owed and the group's picture faded over it, in one pass; false when that cannot
-    // be done (the picture does not cover the whole clip, another kind of target or picture).
     // A group done fading in (marked drawn ahead, now opaque) over the black owed, from the
     // picture its fade kept: over black, OVER leaves the same colours whether what lies beneath
     // is black or nothing, so its leaves drawn on black are its picture laid opaque. False when
@@ -104,6 +102,8 @@ private:
     bool layFadedPictureWhole(const DisplayObject& o, const cairo_matrix_t& m);
     // Lays a group's picture (drawn offscreen, or kept) over its area at alpha.
     void composite(cairo_surface_t* picture, const DeviceRect& area, double alpha);
+    // The black owed and the group's picture faded over it, in one pass; false when that cannot
+    // be done (the picture does not cover the whole clip, another kind of target or picture).
     // With `keepIn`, the picture is the target itself and is copied there as it is faded.
     bool fadeOverOwedBlack(cairo_surface_t* picture, const DeviceRect& area, double alpha,
                            cairo_surface_t* keepIn = nullptr);
