@@ -110,6 +110,13 @@ void BusyIndicator::play(const BusyPlayOptions& options) {
     }
 }
 
+void BusyIndicator::readAhead(bool on, const std::string& caption) {
+    spinner_->readAhead(on);
+    const bool captionAhead = on && !caption.empty();
+    if (captionAhead && !isPlaying) text().setText(caption);  // hidden until played
+    if (text_) text_->setLayerDrawnAhead(captionAhead);
+}
+
 void BusyIndicator::stop() {
     if (!spinner_->isPlaying) return;
     spinner_->stop();

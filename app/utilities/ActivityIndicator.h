@@ -61,8 +61,9 @@ public:
 
     void play(const BusyPlayOptions& options = {});
     void stop();
-    // For a wait that is about to come (see Spinner::readAhead).
-    void readAhead(bool on) { spinner_->readAhead(on); }
+    // For a wait that is about to come (see Spinner::readAhead); with a caption, the caption it
+    // will show is laid out ahead too.
+    void readAhead(bool on, const std::string& caption = "");
     void setText(const std::string& text);
     bool isPlaying = false;
 

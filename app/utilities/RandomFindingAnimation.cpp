@@ -18,6 +18,7 @@ namespace wickora {
 
 namespace {
 constexpr double kDoorGap = 10;
+constexpr const char* kSearchingCaption = "Searching opponent";
 constexpr const char* kFlagDir = "assets/images/countryList/flags/";
 
 std::string twoDigits(int n) {
@@ -115,7 +116,7 @@ void RandomFindingAnimation::drawAhead(bool on) {
     const std::initializer_list<tessel::DisplayObject*> layers{upperDoor_, lowerDoor_, playerCard_};
     for (tessel::DisplayObject* o : layers) o->setLayerDrawnAhead(on);
     opponentCard_->readAhead(on);
-    app_.activityIndicator.readAhead(on);  // "Searching opponent" plays when someone joins
+    app_.activityIndicator.readAhead(on, kSearchingCaption);  // it plays when someone joins
 }
 
 void RandomFindingAnimation::createRandomMatch(SearchCompletion completion, const tessel::Lifetime* owner) {
@@ -242,7 +243,7 @@ void RandomFindingAnimation::endSearch(EndReason reason, const std::optional<std
     s.phase = RandomSearch::Phase::Ending;
     s.activeMatchId = matchId;
     const bool isCancel = reason == EndReason::UserCancel;
-    app_.activityIndicator.play({.enableText = true, .text = isCancel ? "Cancelling" : "Searching opponent"});
+    app_.activityIndicator.play({.enableText = true, .text = isCancel ? "Cancelling" : kSearchingCaption});
     App& app = app_;
     cloud::matchOrDelete(app_.parse, *matchId, isCancel, [&app, reason](const Json& record) {
                              app.activityIndicator.stop();

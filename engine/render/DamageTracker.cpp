@@ -114,61 +114,79 @@ Damage DamageTracker::update(const DisplayObject& root, const cairo_matrix_t& co
     isolatedFrom_ = kNotIsolated;
     fading_ = {};
     walk(root, content, 0, 0);
-    Damage damage;
-    const bool comparable = known_ && width == width_ && height == height_ && fontsystem::generation() == fontGeneration_;
-    previousCount_ = comparable ? last_.size() : 0;
-    fadeFromScreen_ = comparable ? findFadeFromScreen() : nullptr;
-    if (comparable) {
-        damage.full = false;
-        damage.comparable = true;
-        damage.firstChange = std::max(last_.size(), now_.size());
-        cairo_region_t* region = cairo_region_create();
-        const DeviceRect screen{0, 0, static_cast<double>(width), static_cast<double>(height)};
-        auto add = [&](const DeviceRect& box) {
-            const DeviceRect r = box.intersect(screen);
-            if (r.empty()) return;
-            const cairo_rectangle_int_t px{static_cast<int>(std::floor(r.x0)), static_cast<int>(std::floor(r.y0)),
-                                           static_cast<int>(std::ceil(r.x1) - std::floor(r.x0)),
-                                           static_cast<int>(std::ceil(r.y1) - std::floor(r.y0))};
-            cairo_region_union_rectangle(region, &px);
-        };
-        const std::size_t n = std::max(last_.size(), now_.size());
-        for (std::size_t i = 0; i < n; ++i) {
-            const Leaf* before = i < last_.size() ? &last_[i] : nullptr;
-            const Leaf* after = i < now_.size() ? &now_[i] : nullptr;
-            if (before && after && *before == *after) continue;
-            damage.firstChange = std::min(damage.firstChange, i);
-            if (before) add(before->box);
-            if (after) add(after->box);
-        }
-        for (const Leaf& leaf : now_) {
-            if (leaf.upright || cairo_region_is_empty(region)) continue;
-            const cairo_rectangle_int_t px{static_cast<int>(std::floor(leaf.box.x0)), static_cast<int>(std::floor(leaf.box.y0)),
-                                           static_cast<int>(std::ceil(leaf.box.x1 - std::floor(leaf.box.x0))),
-                                           static_cast<int>(std::ceil(leaf.box.y1 - std::floor(leaf.box.y0)))};
-            if (cairo_region_contains_rectangle(region, &px) != CAIRO_REGION_OVERLAP_OUT) damage.full = true;
-        }
-        if (damage.full) {
-            // drawn whole
-        } else if (cairo_region_num_rectangles(region) > kMaxRects) {
-            cairo_rectangle_int_t all;
-            cairo_region_get_extents(region, &all);
-            damage.rects.push_back(all);
-        } else {
-            for (int i = 0; i < cairo_region_num_rectangles(region); ++i) {
-                cairo_rectangle_int_t r;
-                cairo_region_get_rectangle(region, i, &r);
-                damage.rects.push_back(r);
-            }
-        }
-        cairo_region_destroy(region);
-    }
     hasher_ = nullptr;
+    const bool comparable = known_ && width == width_ && height == height_ && fontsystem::generation() == fontGeneration_;
+    fadeFromScreen_ = comparable ? findFadeFromScreen() : nullptr;
     std::swap(last_, now_);
     known_ = true;
     width_ = width;
     height_ = height;
     fontGeneration_ = fontsystem::generation();
+    return comparable ? compare(now_, last_.size()) : Damage{};
+}
+
+void DamageTracker::keepSnapshotLeaves(std::size_t upTo) {
+    snapshot_.assign(last_.begin(), last_.begin() + static_cast<std::ptrdiff_t>(std::min(upTo, last_.size())));
+}
+
+std::size_t DamageTracker::coverFrom(std::size_t from) const {
+    const DeviceRect screen{0, 0, static_cast<double>(width_), static_cast<double>(height_)};
+    for (std::size_t i = from; i < last_.size(); ++i) {
+        const DeviceRect& b = last_[i].box;
+        if (b.x0 > screen.x0 || b.y0 > screen.y0 || b.x1 < screen.x1 || b.y1 < screen.y1) continue;
+        const auto drawnBefore = std::find_if(now_.begin(), now_.end(), [&](const Leaf& l) { return l.object == last_[i].object; });
+        if (drawnBefore == now_.end()) return i;
+    }
+    return from;
+}
+
+Damage DamageTracker::compare(const std::vector<Leaf>& before, std::size_t upTo) const {
+    Damage damage;
+    damage.full = false;
+    damage.comparable = true;
+    const std::size_t afterCount = std::min(upTo, last_.size());
+    const std::size_t n = std::max(before.size(), afterCount);
+    damage.firstChange = n;
+    cairo_region_t* region = cairo_region_create();
+    const DeviceRect screen{0, 0, static_cast<double>(width_), static_cast<double>(height_)};
+    auto add = [&](const DeviceRect& box) {
+        const DeviceRect r = box.intersect(screen);
+        if (r.empty()) return;
+        const cairo_rectangle_int_t px{static_cast<int>(std::floor(r.x0)), static_cast<int>(std::floor(r.y0)),
+                                       static_cast<int>(std::ceil(r.x1) - std::floor(r.x0)),
+                                       static_cast<int>(std::ceil(r.y1) - std::floor(r.y0))};
+        cairo_region_union_rectangle(region, &px);
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const Leaf* was = i < before.size() ? &before[i] : nullptr;
+        const Leaf* is = i < afterCount ? &last_[i] : nullptr;
+        if (was && is && *was == *is) continue;
+        damage.firstChange = std::min(damage.firstChange, i);
+        if (was) add(was->box);
+        if (is) add(is->box);
+    }
+    for (std::size_t i = 0; i < afterCount; ++i) {
+        const Leaf& leaf = last_[i];
+        if (leaf.upright || cairo_region_is_empty(region)) continue;
+        const cairo_rectangle_int_t px{static_cast<int>(std::floor(leaf.box.x0)), static_cast<int>(std::floor(leaf.box.y0)),
+                                       static_cast<int>(std::ceil(leaf.box.x1 - std::floor(leaf.box.x0))),
+                                       static_cast<int>(std::ceil(leaf.box.y1 - std::floor(leaf.box.y0)))};
+        if (cairo_region_contains_rectangle(region, &px) != CAIRO_REGION_OVERLAP_OUT) damage.full = true;
+    }
+    if (damage.full) {
+        // drawn whole
+    } else if (cairo_region_num_rectangles(region) > kMaxRects) {
+        cairo_rectangle_int_t all;
+        cairo_region_get_extents(region, &all);
+        damage.rects.push_back(all);
+    } else {
+        for (int i = 0; i < cairo_region_num_rectangles(region); ++i) {
+            cairo_rectangle_int_t r;
+            cairo_region_get_rectangle(region, i, &r);
+            damage.rects.push_back(r);
+        }
+    }
+    cairo_region_destroy(region);
     return damage;
 }
 

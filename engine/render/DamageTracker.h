@@ -43,9 +43,16 @@ public:
     // Whether drawing can stop before leaf i and go on from it later: it does not share a faded or
     // masked group (drawn offscreen as a whole) with leaves before it.
     bool canSplitAt(std::size_t i) const { return i >= last_.size() || last_[i].isolatedFrom >= i; }
-    // How many leaves the frame before this one drew: when it equals this frame's first change,
-    // the kept buffer holds exactly the unchanged start of the drawing order.
-    std::size_t previousLeafCount() const { return previousCount_; }
+    // The damage that turns the frame before this one (the kept buffer) into this frame's first
+    // upTo leaves drawn alone: what a snapshot of them taken from the screen must draw again.
+    Damage sinceLastFrame(std::size_t upTo) const { return compare(now_, upTo); }
+    // The leaves a snapshot holds, the first upTo of this frame; and the damage that brings it to
+    // this frame's first upTo leaves (none: it still holds them).
+    void keepSnapshotLeaves(std::size_t upTo);
+    Damage sinceSnapshot(std::size_t upTo) const { return compare(snapshot_, upTo); }
+    // The first leaf from `from` on that covers the whole screen and was not drawn last frame (a
+    // cover coming up); `from` itself when there is none.
+    std::size_t coverFrom(std::size_t from) const;
     // A group that started fading in this frame, unmasked, first in the drawing order, whose
     // content is what the kept buffer shows: nothing else was drawn over it last frame and nothing
     // in it changed but its alpha. Null when there is none.
@@ -63,15 +70,17 @@ private:
     };
     void walk(const DisplayObject& o, const cairo_matrix_t& m, std::uint64_t context, std::uint64_t opaqueContext);
     const DisplayObject* findFadeFromScreen() const;
+    // The damage between `before` and this frame's first upTo leaves.
+    Damage compare(const std::vector<Leaf>& before, std::size_t upTo) const;
 
     static constexpr std::size_t kNotIsolated = static_cast<std::size_t>(-1);
-    std::vector<Leaf> last_, now_;
+    // now_: this frame's leaves while walking; once tracked, the frame before's.
+    std::vector<Leaf> last_, now_, snapshot_;
     std::size_t isolatedFrom_ = kNotIsolated;  // while walking
     struct Fading {
         const DisplayObject* group = nullptr;  // the first outermost group that fades, unmasked
         std::size_t first = 0, end = 0;         // its leaves in this frame
     } fading_;
-    std::size_t previousCount_ = 0;
     const DisplayObject* fadeFromScreen_ = nullptr;
     bool known_ = false;
     int width_ = 0, height_ = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <system_error>
 #include <unordered_map>
@@ -81,9 +82,11 @@ struct Renderer::Impl {
     const void* keptPixels = nullptr;  // the buffer holding the last frame the tracker knows
     PixelBuffer kept;                  // the stage's pixels when an overlay is drawn on a copy
     bool fullRepaint = false;
-    SurfaceRef snapshot;  // the first snapshotUpTo leaves of the frame drawn whole, when valid
+    SurfaceRef snapshot;  // the first snapshotUpTo leaves of a frame drawn whole, when valid
     std::size_t snapshotUpTo = 0;
     bool snapshotValid = false;
+    bool snapshotFresh = false;     // for the frame being drawn: it holds this frame's first leaves
+    bool screenIsSnapshot = false;  // for the frame being drawn: the target holds the snapshot too
     // For the frame being drawn: a group starting to fade whose picture is the frame on screen.
     const DisplayObject* fadingFromScreen = nullptr;
     SurfaceRef screenCopy;
@@ -140,13 +143,13 @@ struct Renderer::Impl {
         for (const auto& r : d.rects) cairo_rectangle(draw.cr, r.x, r.y, r.width, r.height);
         if (!d.full) cairo_clip(draw.cr);
         cairo_new_path(draw.cr);
-        if (!snapshotValid) {
+        if (!snapshotFresh) {
             keepScreenForFade(width, height);
             lastError = drawOn(stage, draw.cr, nullptr);
             return;
         }
         // The unchanged start of the drawing order comes from the snapshot, the rest is drawn.
-        copySnapshot(d, data, width, height, stride);
+        if (!screenIsSnapshot) copySnapshot(d, data, width, height, stride);
         lastError = snapshotUpTo < damage.leafCount() ? drawOn(stage, draw.cr, nullptr, damage.leafObject(snapshotUpTo)) : "";
         if (!snapshotProblem.empty()) lastError = snapshotProblem;
     }
@@ -176,38 +179,96 @@ struct Renderer::Impl {
 
     // Keeps, for frames that repaint much of the screen, the pixels of the start of the drawing
     // order that did not change (the scene under an overlay while the overlay animates), so such
-    // frames start from it. Taken or extended only in frames that repaint much anyway. Returns the
-    // first problem met drawing it.
-    std::string keepSnapshot(Stage& stage, const render::Damage& d, const std::uint8_t* screen, int width, int height,
-                             int stride) {
-        if (!d.comparable || d.firstChange < snapshotUpTo || !damage.canSplitAt(snapshotUpTo)) dropSnapshot();
-        double damaged = 0;
-        for (const auto& r : d.rects) damaged += static_cast<double>(r.width) * r.height;
-        const bool large = d.full || damaged * 4 >= static_cast<double>(width) * height;
-        const std::size_t upTo = std::min(d.firstChange, damage.leafCount());
-        if (!d.comparable || !large || upTo == 0 || !damage.canSplitAt(upTo) || (snapshotValid && upTo <= snapshotUpTo))
+    // frames start from it. Taken, extended or brought up to date only in frames that repaint much
+    // anyway, by the cheapest of: the frame on screen with only what differs drawn again (a cover
+    // coming up while something under it changes); the snapshot with only what changed under it
+    // since drawn again (a cover going); drawing it. Sets snapshotFresh when this frame can start
+    // from it, and screenIsSnapshot when the target already holds it. Returns the first problem
+    // met drawing it; d is made full when the target was drawn on and the problem left it unsure.
+    std::string keepSnapshot(Stage& stage, render::Damage& d, std::uint8_t* screen, int width, int height, int stride) {
+        screenIsSnapshot = false;
+        if (!d.comparable) dropSnapshot();
+        snapshotFresh = snapshotValid && damage.canSplitAt(snapshotUpTo) && damage.sinceSnapshot(snapshotUpTo).none();
+        const bool large = area(d) * 4 >= static_cast<double>(width) * height;
+        std::size_t upTo = damage.coverFrom(std::min(d.firstChange, damage.leafCount()));
+        // One out of date is brought up to date over what it held.
+        if (snapshotValid && !snapshotFresh) upTo = std::max(upTo, std::min(snapshotUpTo, damage.leafCount()));
+        if (!d.comparable || !large || upTo == 0 || !damage.canSplitAt(upTo) || (snapshotFresh && upTo <= snapshotUpTo))
             return "";
-        if (damage.previousLeafCount() == upTo) {
-            // The frame on screen drew exactly these leaves (an overlay just shown over a scene).
-            if (!snapshotValid && !newSnapshot(width, height)) return "";
-            copyRows(cairo_image_surface_get_data(snapshot.get()), cairo_image_surface_get_stride(snapshot.get()), screen,
-                     stride, 0, 0, width, height);
-            cairo_surface_mark_dirty(snapshot.get());
-            snapshotValid = true;
-            snapshotUpTo = upTo;
-            return "";
-        }
         const DisplayObject* until = upTo < damage.leafCount() ? damage.leafObject(upTo) : nullptr;
+        // Drawing part of it again beats drawing all of it; of two ways, the smaller part. A fresh
+        // snapshot is extended instead unless the part is small. The screen is left alone while a
+        // group fades from it, which needs the frame on screen as it is.
+        const double wholeScreen = static_cast<double>(width) * height;
+        const render::Damage fromScreen = damage.sinceLastFrame(upTo);
+        const double screenCost = damage.fadeStartingFromScreen() ? wholeScreen : area(fromScreen);
+        const render::Damage sinceKept = snapshotValid && !snapshotFresh ? damage.sinceSnapshot(upTo) : render::Damage{};
+        if (!sinceKept.full && area(sinceKept) <= screenCost)
+            return snapshotKept(upTo, false, drawSnapshot(stage, nullptr, until, &sinceKept));
+        if (screenCost < wholeScreen && (!snapshotFresh || screenCost * 4 < wholeScreen))
+            return snapshotFromScreen(stage, d, fromScreen, screen, width, height, stride, upTo);
+        if (!snapshotFresh) dropSnapshot();
         const DisplayObject* from = snapshotValid ? damage.leafObject(snapshotUpTo) : nullptr;
         if (!snapshotValid && !newSnapshot(width, height)) return "";
+        return snapshotKept(upTo, false, drawSnapshot(stage, from, until, nullptr));
+    }
+
+    // The pixels a damage covers; a full one, the whole screen's and more.
+    static double area(const render::Damage& x) {
+        if (x.full) return std::numeric_limits<double>::infinity();
+        double sum = 0;
+        for (const auto& r : x.rects) sum += static_cast<double>(r.width) * r.height;
+        return sum;
+    }
+
+    // The snapshot of the first upTo leaves made from the frame on screen: what differs is drawn
+    // again on the screen itself, which is then copied. The frame then draws the rest there too.
+    std::string snapshotFromScreen(Stage& stage, render::Damage& d, const render::Damage& fromScreen, std::uint8_t* screen,
+                                   int width, int height, int stride, std::size_t upTo) {
+        if (!snapshotValid && !newSnapshot(width, height)) return "";
+        if (!fromScreen.none()) {
+            CairoDraw draw(screen, width, height, stride);
+            for (const auto& r : fromScreen.rects) cairo_rectangle(draw.cr, r.x, r.y, r.width, r.height);
+            cairo_clip(draw.cr);
+            const DisplayObject* until = upTo < damage.leafCount() ? damage.leafObject(upTo) : nullptr;
+            if (std::string problem = drawOn(stage, draw.cr, nullptr, nullptr, until); !problem.empty()) {
+                d.full = true;  // part of the screen holds the start of the drawing order alone
+                dropSnapshot();
+                return problem;
+            }
+        }
+        copyRows(cairo_image_surface_get_data(snapshot.get()), cairo_image_surface_get_stride(snapshot.get()), screen,
+                 stride, 0, 0, width, height);
+        cairo_surface_mark_dirty(snapshot.get());
+        if (!d.full) d.rects.insert(d.rects.end(), fromScreen.rects.begin(), fromScreen.rects.end());
+        return snapshotKept(upTo, true);
+    }
+
+    // Draws part of the drawing order into the snapshot, within `clip` when given.
+    std::string drawSnapshot(Stage& stage, const DisplayObject* from, const DisplayObject* until,
+                             const render::Damage* clip) {
         cairo_t* cr = cairo_create(snapshot.get());
+        if (clip) {
+            for (const auto& r : clip->rects) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+            cairo_clip(cr);
+        }
         const std::string problem = drawOn(stage, cr, nullptr, from, until);
         cairo_destroy(cr);
         cairo_surface_flush(snapshot.get());
-        snapshotValid = problem.empty();
-        if (!snapshotValid) dropSnapshot();
-        snapshotUpTo = upTo;
         return problem;
+    }
+
+    // The snapshot now holds this frame's first upTo leaves, unless drawing it met a problem.
+    std::string snapshotKept(std::size_t upTo, bool onScreen, std::string problem = "") {
+        if (!problem.empty()) {
+            dropSnapshot();
+            return problem;
+        }
+        snapshotValid = snapshotFresh = true;
+        screenIsSnapshot = onScreen;
+        snapshotUpTo = upTo;
+        damage.keepSnapshotLeaves(upTo);
+        return "";
     }
 
     // Its memory comes from the pool, and every pixel is set before it is used: drawn from the
@@ -218,7 +279,7 @@ struct Renderer::Impl {
     }
 
     void dropSnapshot() {
-        snapshotValid = false;
+        snapshotValid = snapshotFresh = false;
         snapshot = {};  // its memory back to the pool
     }
 

@@ -4,6 +4,7 @@
 // what it holds changes, and taken again; every frame must equal a whole repaint byte for byte.
 // Also a group fading as a whole, which reuses what it drew while its content stays the same.
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "display/Group.h"
@@ -143,6 +144,55 @@ TEST_F(RenderSnapshot, AnOverlayShownOverTheLastFrameRepaintsLikeAWholeFrame) {
              mark.setFill(Color::rgb255(10, 200, 10));
              s.door->setY(60.3);
          }},
+    });
+}
+
+// A busy cover over the whole screen, laid over the overlay while what lies under it changes in
+// the same frame (the snapshot under it is the frame on screen with only that drawn again), and
+// taken away after more changed under it (the snapshot brought up to date with only that).
+TEST_F(RenderSnapshot, ACoverComingAndGoingWhileThingsUnderItChangeRepaintsLikeAWholeFrame) {
+    Screen screen = build();
+    screen.cover->setVisible(true);
+    screen.door->setY(40);
+    screen.panel->setY(120);
+    screen.badge->setVisible(false);  // turned: a change that meets it makes the frame whole
+    auto cover = [&](double alpha) {
+        auto& busy = stage_->root().add<Group>();
+        auto& dim = busy.add<Rect>(100, 160);
+        dim.setPosition(50, 80);
+        dim.setFill(Color::black(alpha));
+        auto& caption = busy.add<Text>(texts_, "Searching", TextStyle{.fontSize = 10});
+        caption.setPosition(50, 110);
+        busy.setVisible(false);
+        return std::pair{&busy, &caption};
+    };
+    auto [busy, caption] = cover(0.7);
+    auto [second, secondCaption] = cover(0.4);
+    Rect* mark = nullptr;
+    playSteps(screen, {
+        {"cover up, the panel under it removed", [&](Screen& s) { busy->setVisible(true), s.panel->removeSelf(); }},
+        {"its caption changes", [&](Screen&) { caption->setText("Still searching"); }},
+        {"the label under it changes", [&](Screen& s) { s.label->setText("Played"); }},
+        {"the door under it slides", [&](Screen& s) { s.door->setY(55.5); }},
+        {"cover goes, a leaf added under it", [&](Screen& s) {
+             busy->setVisible(false);
+             mark = &s.overlay->add<Rect>(20, 10);
+             mark->setPosition(30, 140);
+             mark->setFill(Color::rgb255(10, 200, 10));
+         }},
+        {"door slides after it", [&](Screen& s) { s.door->setY(30.2); }},
+        {"cover up while the leaf under it moves", [&](Screen&) { busy->setVisible(true), mark->setY(120.5); }},
+        {"a second cover over it while the label changes", [&](Screen& s) {
+             second->setVisible(true), s.label->setText("Play");
+         }},
+        {"the first goes under the second", [&](Screen&) { busy->setVisible(false); }},
+        {"the second goes, the leaf under it removed", [&](Screen&) { second->setVisible(false), mark->removeSelf(); }},
+        {"cover up while the turned badge shows", [&](Screen& s) { busy->setVisible(true), s.badge->setVisible(true); }},
+        {"cover goes while the overlay's cover goes", [&](Screen& s) { busy->setVisible(false), s.cover->setVisible(false); }},
+        {"second cover up over the scene alone", [&](Screen& s) {
+             s.overlay->setVisible(false), second->setVisible(true), secondCaption->setText("Wait");
+         }},
+        {"it goes, the card under it moved", [&](Screen& s) { second->setVisible(false), s.card->setX(10); }},
     });
 }
 
