@@ -189,25 +189,29 @@ struct Renderer::Impl {
         screenIsSnapshot = false;
         if (!d.comparable) dropSnapshot();
         snapshotFresh = snapshotValid && damage.canSplitAt(snapshotUpTo) && damage.sinceSnapshot(snapshotUpTo).none();
-        const bool large = area(d) * 4 >= static_cast<double>(width) * height;
-        std::size_t upTo = damage.coverFrom(std::min(d.firstChange, damage.leafCount()));
-        // One out of date is brought up to date over what it held.
-        if (snapshotValid && !snapshotFresh) upTo = std::max(upTo, std::min(snapshotUpTo, damage.leafCount()));
-        if (!d.comparable || !large || upTo == 0 || !damage.canSplitAt(upTo) || (snapshotFresh && upTo <= snapshotUpTo))
-            return "";
-        const DisplayObject* until = upTo < damage.leafCount() ? damage.leafObject(upTo) : nullptr;
-        // Drawing part of it again beats drawing all of it; of two ways, the smaller part. A fresh
-        // snapshot is extended instead unless the part is small. The screen is left alone while a
-        // group fades from it, which needs the frame on screen as it is.
         const double wholeScreen = static_cast<double>(width) * height;
+        if (!d.comparable || area(d) * 4 < wholeScreen) return "";
+        // Drawing part of it again beats drawing all of it; of two ways, the smaller part. The
+        // screen is left alone while a group fades from it, which needs the frame as it is.
+        auto screenCost = [&](const render::Damage& fromScreen) {
+            return damage.fadeStartingFromScreen() ? wholeScreen : area(fromScreen);
+        };
+        const std::size_t n = damage.leafCount();
+        const std::size_t upTo = damage.coverFrom(std::min(d.firstChange, n));
+        const bool splits = upTo > 0 && damage.canSplitAt(upTo);
+        const DisplayObject* until = upTo < n ? damage.leafObject(upTo) : nullptr;
+        if (snapshotValid && !snapshotFresh) {
+            // One out of date is brought up to date where it can be, else dropped.
+            const render::Damage sinceKept = damage.sinceSnapshot(upTo);
+            if (splits && !sinceKept.full && area(sinceKept) <= screenCost(damage.sinceLastFrame(upTo)))
+                return snapshotKept(upTo, false, drawSnapshot(stage, nullptr, until, &sinceKept));
+            dropSnapshot();
+        }
+        if (!splits || (snapshotFresh && upTo <= snapshotUpTo)) return "";
+        // A fresh snapshot is extended instead unless the part drawn again is small.
         const render::Damage fromScreen = damage.sinceLastFrame(upTo);
-        const double screenCost = damage.fadeStartingFromScreen() ? wholeScreen : area(fromScreen);
-        const render::Damage sinceKept = snapshotValid && !snapshotFresh ? damage.sinceSnapshot(upTo) : render::Damage{};
-        if (!sinceKept.full && area(sinceKept) <= screenCost)
-            return snapshotKept(upTo, false, drawSnapshot(stage, nullptr, until, &sinceKept));
-        if (screenCost < wholeScreen && (!snapshotFresh || screenCost * 4 < wholeScreen))
+        if (const double cost = screenCost(fromScreen); cost < wholeScreen && (!snapshotFresh || cost * 4 < wholeScreen))
             return snapshotFromScreen(stage, d, fromScreen, screen, width, height, stride, upTo);
-        if (!snapshotFresh) dropSnapshot();
         const DisplayObject* from = snapshotValid ? damage.leafObject(snapshotUpTo) : nullptr;
         if (!snapshotValid && !newSnapshot(width, height)) return "";
         return snapshotKept(upTo, false, drawSnapshot(stage, from, until, nullptr));
