@@ -46,6 +46,12 @@ void fadeRow(const std::uint8_t* src, std::uint8_t* dst, int w, std::uint32_t m)
 
 }  // namespace
 
+void copyRows(std::uint8_t* to, int toStride, const std::uint8_t* from, int fromStride, int x, int y, int w, int h) {
+    for (int row = y; row < y + h; ++row)
+        std::memcpy(to + static_cast<std::ptrdiff_t>(row) * toStride + x * 4,
+                    from + static_cast<std::ptrdiff_t>(row) * fromStride + x * 4, static_cast<std::size_t>(w) * 4);
+}
+
 std::uint8_t paintCoverage(double alpha) {
     // Asked of Cairo itself: opaque white painted at alpha onto nothing leaves the coverage as alpha.
     cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);

@@ -15,6 +15,7 @@
 #include "display/Group.h"
 #include "display/Image.h"
 #include "render/DamageTracker.h"
+#include "render/FadeOverBlack.h"
 #include "render/Fonts.h"
 #include "render/RenderCaches.h"
 #include "render/TreePainter.h"
@@ -22,6 +23,7 @@
 namespace tessel {
 namespace {
 
+using render::copyRows;
 using render::DeviceRect;
 using render::SurfaceRef;
 
@@ -45,12 +47,6 @@ struct CairoDraw {
     CairoDraw(const CairoDraw&) = delete;
     CairoDraw& operator=(const CairoDraw&) = delete;
 };
-
-void copyRows(std::uint8_t* to, int toStride, const std::uint8_t* from, int fromStride, int x, int y, int w, int h) {
-    for (int row = y; row < y + h; ++row)
-        std::memcpy(to + static_cast<std::ptrdiff_t>(row) * toStride + x * 4,
-                    from + static_cast<std::ptrdiff_t>(row) * fromStride + x * 4, static_cast<std::size_t>(w) * 4);
-}
 
 bool sizeBuffer(PixelBuffer& buf, int w, int h) {
     if (w <= 0 || h <= 0 || w > render::kMaxPictureSide || h > render::kMaxPictureSide) return false;

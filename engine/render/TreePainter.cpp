@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 
 #include "display/Group.h"
@@ -252,9 +251,7 @@ bool TreePainter::fillScreenCopy(const DeviceRect& area, double alpha, bool& fad
     if (whole && fadeOverOwedBlack(target, area, alpha, copy)) {
         faded = true;
     } else {
-        for (int y = 0; y < h; ++y)
-            std::memcpy(kept + static_cast<std::ptrdiff_t>(y) * keptStride,
-                        screen + static_cast<std::ptrdiff_t>(y) * screenStride, static_cast<std::size_t>(w) * 4);
+        copyRows(kept, keptStride, screen, screenStride, 0, 0, w, h);
     }
     cairo_surface_mark_dirty(copy);
     return true;
